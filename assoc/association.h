@@ -1,0 +1,36 @@
+#pragma once
+// The associate button's command: writes an association for the listed extensions, or removes
+// their associations when the program path is empty.
+
+#include <string>
+#include <vector>
+
+#include "app/toolkit.h"
+#include "assoc/platform.h"
+#include "assoc/registry_items.h"
+#include "icons/cached_icon_path.h"
+
+namespace hemu {
+
+inline constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
+
+struct AssociationServices {
+  Toolkit& toolkit;
+  RegistryItems& registry;
+  FileSystem& files;
+  ShellNotifier& shell;
+  const CachedIconPath& cached_icon_path;
+};
+
+void run_association_command(AssociationServices& services);
+
+// Removal of the associations of every listed extension (the program path was empty).
+void remove_associations(AssociationServices& services, const std::vector<std::string>& extensions);
+
+// The open command: the program path and "%1", each in double quotes, one blank between.
+std::string open_command(const std::string& program_path);
+
+// Tells the shell that associations changed; an unbindable shell function is a fatal error.
+void notify_shell(AssociationServices& services);
+
+}  // namespace hemu

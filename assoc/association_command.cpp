@@ -1,0 +1,84 @@
+#include "assoc/association.h"
+
+#include "assoc/text_split.h"
+
+namespace hemu {
+
+namespace {
+
+constexpr char kStoreFolder[] = "QVFileRel";
+constexpr char kCopyFailedBox[] = "保存关联图标失败！请检查程序是否拥有相关权限";
+
+// The stored copy keeps the cache file's own name: the last piece of its path.
+std::string stored_copy_name(const std::string& cached_icon_path) {
+  const std::vector<std::string> pieces = split_text(cached_icon_path, '\\');
+  return pieces.empty() ? std::string() : pieces.back();
+}
+
+// Copies the last extracted icon into the store folder. Returns the stored copy path, or the
+// empty text after reporting a failure. Without an extracted icon there is nothing to name,
+// so that case is reported like a failed copy rather than copying from or to a folder.
+std::string store_icon(AssociationServices& s) {
+  s.files.create_directory(s.files.windows_folder() + kStoreFolder);
+  const std::string name = stored_copy_name(s.cached_icon_path.text());
+  const std::string stored_path = s.files.windows_folder() + kStoreFolder + "\\" + name;
+  if (name.empty() || !s.files.copy_file(s.cached_icon_path.text(), stored_path)) {
+    s.toolkit.show_message_box(kCopyFailedBox, kStyleError, kCaption);
+    s.toolkit.set_status("保存关联图标失败");
+    return std::string();
+  }
+  return stored_path;
+}
+
+}  // namespace
+
+std::string open_command(const std::string& program_path) {
+  return "\"" + program_path + "\" \"%1\"";
+}
+
+void notify_shell(AssociationServices& s) {
+  if (!s.shell.notify_associations_changed()) {
+    s.toolkit.fatal_error("无法找到指定DLL库文件“" + s.shell.library_name() + "”中的输出命令“" +
+                              s.shell.function_name() + "”",
+                          0);
+  }
+}
+
+void run_association_command(AssociationServices& s) {
+  if (s.toolkit.read_field(Field::编辑框_后缀名).empty()) {
+    s.toolkit.show_message_box("你还没有填写后缀名", kStyleError, kCaption);
+    return;
+  }
+  const std::string program_path = s.toolkit.read_field(Field::编辑框_程序路径);
+  const std::string extension_text = s.toolkit.read_field(Field::编辑框_后缀名);
+  const std::string description = s.toolkit.read_field(Field::编辑框_文件类型);
+  const std::string association_name = s.toolkit.read_field(Field::编辑框_关联名);
+  const std::vector<std::string> extensions = split_text(extension_text, '|');
+
+  if (program_path.empty()) {
+    remove_associations(s, extensions);
+    return;
+  }
+
+  s.toolkit.set_status("正在保存文件图标...");
+  const std::string stored_path = store_icon(s);
+  if (stored_path.empty())
+    return;
+
+  const std::string& class_name = association_name.empty() ? extension_text : association_name;
+  s.toolkit.set_status("正在关联...");
+  // Every entry is written whatever became of the ones before it; results are not looked at.
+  s.registry.write_text(kClassesRoot, class_name + "\\", description);
+  s.registry.write_integer(kClassesRoot, class_name + "\\EditFlags", 2);
+  s.registry.write_text(kClassesRoot, class_name + "\\Shell\\Open\\Command\\",
+                        open_command(program_path));
+  s.registry.write_text(kClassesRoot, class_name + "\\DefaultIcon\\", stored_path + ",0");
+  for (const std::string& extension : extensions) {
+    s.registry.write_text(kClassesRoot, "." + extension + "\\", class_name);
+  }
+
+  s.toolkit.set_status("文件关联完毕");
+  notify_shell(s);
+}
+
+}  // namespace hemu

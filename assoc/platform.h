@@ -1,0 +1,31 @@
+#pragma once
+// The file system and shell services the association engine needs, as small interfaces so the
+// engine can be driven from tests.
+
+#include <string>
+
+namespace hemu {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The Windows directory with one trailing backslash; the empty text when it cannot be had.
+  virtual std::string windows_folder() = 0;
+  // Creates the last level of path; the result is not looked at by the callers.
+  virtual void create_directory(const std::string& path) = 0;
+  // Copies, replacing a file already at target.
+  virtual bool copy_file(const std::string& source, const std::string& target) = 0;
+};
+
+class ShellNotifier {
+ public:
+  virtual ~ShellNotifier() = default;
+  // Tells the shell that file associations changed. False when the shell function cannot be
+  // bound; nothing is sent then.
+  virtual bool notify_associations_changed() = 0;
+  // The library and function the notifier binds by name, for the error message.
+  virtual std::string library_name() const = 0;
+  virtual std::string function_name() const = 0;
+};
+
+}  // namespace hemu

@@ -1,0 +1,111 @@
+#include "assoc/win32_registry.h"
+
+#include <vector>
+
+#include "app/handles.h"
+#include "assoc/item_path.h"
+
+namespace hemu {
+
+namespace {
+
+// Opens the key for writing, creating it and every missing key on its path when needed.
+UniqueKey open_or_create(HKEY root, const std::string& key_path) {
+  UniqueKey key;
+  if (RegOpenKeyExA(root, key_path.c_str(), 0, KEY_WRITE, key.put()) == ERROR_SUCCESS)
+    return key;
+  if (RegCreateKeyA(root, key_path.c_str(), key.put()) == ERROR_SUCCESS)
+    return key;
+  return UniqueKey();
+}
+
+bool set_value(int root, const std::string& path, DWORD type, const void* data, DWORD size) {
+  const HKEY root_handle = root_key(root);
+  if (!root_handle)
+    return false;
+  const ItemPath item = divide_item_path(path);
+  const UniqueKey key = open_or_create(root_handle, item.key_path);
+  if (!key)
+    return false;
+  return RegSetValueExA(key.get(), item.value_name.c_str(), 0, type, static_cast<const BYTE*>(data),
+                        size) == ERROR_SUCCESS;
+}
+
+// Data of a text value up to its first NUL; a value stored without one ends with its data.
+std::string text_of(const std::vector<char>& data) {
+  std::string text(data.data(), data.size());
+  return text.substr(0, text.find('\0'));
+}
+
+std::string expand_environment(const std::string& text) {
+  const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+  if (needed == 0)
+    return std::string();
+  std::vector<char> expanded(needed);
+  const DWORD written = ExpandEnvironmentStringsA(text.c_str(), expanded.data(), needed);
+  if (written == 0 || written > needed)
+    return std::string();
+  return std::string(expanded.data());
+}
+
+}  // namespace
+
+HKEY root_key(int root) {
+  return root == kClassesRoot ? HKEY_CLASSES_ROOT : nullptr;
+}
+
+bool Win32Registry::write_text(int root, const std::string& path, const std::string& text) {
+  return set_value(root, path, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+bool Win32Registry::write_integer(int root, const std::string& path, std::uint32_t value) {
+  const DWORD data = value;
+  return set_value(root, path, REG_DWORD, &data, sizeof data);
+}
+
+std::string Win32Registry::read_text(int root, const std::string& path) {
+  const HKEY root_handle = root_key(root);
+  if (!root_handle)
+    return std::string();
+  const ItemPath item = divide_item_path(path);
+  UniqueKey key;
+  if (RegOpenKeyExA(root_handle, item.key_path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return std::string();
+
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExA(key.get(), item.value_name.c_str(), nullptr, &type, nullptr, &size) !=
+      ERROR_SUCCESS)
+    return std::string();
+  if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0)
+    return std::string();
+
+  std::vector<char> data(size);
+  if (RegQueryValueExA(key.get(), item.value_name.c_str(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
+    return std::string();
+  data.resize(size);  // the value may have shrunk between the two queries
+  key.reset();
+
+  const std::string text = text_of(data);
+  return type == REG_EXPAND_SZ ? expand_environment(text) : text;
+}
+
+bool Win32Registry::delete_item(int root, const std::string& path) {
+  const HKEY root_handle = root_key(root);
+  if (!root_handle)
+    return false;
+  const ItemPath item = divide_item_path(path);
+  {
+    UniqueKey key;
+    if (RegOpenKeyExA(root_handle, item.key_path.c_str(), 0, KEY_WRITE, key.put()) ==
+            ERROR_SUCCESS &&
+        RegDeleteValueA(key.get(), item.value_name.c_str()) == ERROR_SUCCESS)
+      return true;
+  }
+  // No such value: the path names a key. Only that key goes; the registry refuses one that
+  // still has subkeys, and none are deleted first.
+  return RegDeleteKeyA(root_handle, path.c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace hemu

@@ -1,0 +1,60 @@
+#include "assoc/item_path.h"
+
+#include <gtest/gtest.h>
+
+namespace hemu {
+namespace {
+
+struct DivisionCase {
+  std::string path;
+  std::string key_path;
+  std::string value_name;
+};
+
+const std::string kTrailBackslash = std::string("\x95") + "\x5c";
+
+TEST(DivideItemPath, SplitsAtTheLastStandaloneBackslash) {
+  const DivisionCase cases[] = {
+      // The item paths the association command writes.
+      {"txtfile\\", "txtfile", ""},
+      {"txtfile\\EditFlags", "txtfile", "EditFlags"},
+      {"txtfile\\Shell\\Open\\Command\\", "txtfile\\Shell\\Open\\Command", ""},
+      {"txtfile\\DefaultIcon\\", "txtfile\\DefaultIcon", ""},
+      {".txt\\", ".txt", ""},
+      {"..txt\\", "..txt", ""},
+      {".\\", ".", ""},
+      // The removal's paths keep their leading backslash.
+      {"\\txtfile\\DefaultIcon", "\\txtfile", "DefaultIcon"},
+      {"\\txtfile\\Shell\\Open\\Command", "\\txtfile\\Shell\\Open", "Command"},
+      {"\\txtfile\\Shell\\Open", "\\txtfile\\Shell", "Open"},
+      {"\\txtfile\\Shell", "\\txtfile", "Shell"},
+      {"\\txtfile", "", "txtfile"},
+      // With the empty class name.
+      {"\\\\DefaultIcon", "\\", "DefaultIcon"},
+      {"\\\\Shell\\Open\\Command", "\\\\Shell\\Open", "Command"},
+      {"\\\\Shell\\Open", "\\\\Shell", "Open"},
+      {"\\\\Shell", "\\", "Shell"},
+      {"\\", "", ""},
+      // No backslash: the root itself, the whole text as value name.
+      {"EditFlags", "", "EditFlags"},
+      {"", "", ""},
+      // A backslash inside a class name or extension moves the split point.
+      {"a\\b\\", "a\\b", ""},
+      {".a\\b\\", ".a\\b", ""},
+      // Trail byte 0x5C of a two-byte character is not a split point.
+      {"key\\x" + kTrailBackslash, "key", "x" + kTrailBackslash},
+      {"x" + kTrailBackslash, "", "x" + kTrailBackslash},
+      {kTrailBackslash + "\\", kTrailBackslash, ""},
+      // A lead byte at the very end stops the scan; what came before still counts.
+      {"key\\val\xb1", "key", "val\xb1"},
+      {"key\xb1", "", "key\xb1"},
+  };
+  for (const DivisionCase& c : cases) {
+    const ItemPath item = divide_item_path(c.path);
+    EXPECT_EQ(item.key_path, c.key_path) << c.path;
+    EXPECT_EQ(item.value_name, c.value_name) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace hemu
