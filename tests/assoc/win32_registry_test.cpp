@@ -1,0 +1,188 @@
+// Registry item access against Wine's real registry.
+#include "assoc/win32_registry.h"
+
+#include <gtest/gtest.h>
+
+#include "registry_scratch.h"
+
+namespace hemu {
+namespace {
+
+using testing::delete_tree;
+using testing::key_exists;
+using testing::put_raw_value;
+using testing::raw_value;
+using testing::RegistryValue;
+using testing::scratch_name;
+using testing::text_bytes;
+
+class RegistryItemsTest : public ::testing::Test {
+ protected:
+  ~RegistryItemsTest() override {
+    for (const std::string& key : made)
+      delete_tree(key);
+  }
+  std::string scratch(const std::string& stem = "HemuTest") {
+    made.push_back(scratch_name(stem));
+    return made.back();
+  }
+
+  Win32Registry registry;
+  std::vector<std::string> made;
+};
+
+TEST_F(RegistryItemsTest, TextIsStoredAsRegSzWithItsNul) {
+  const std::string ext = scratch(".hemu");
+  ASSERT_FALSE(key_exists(ext));
+  EXPECT_TRUE(registry.write_text(kClassesRoot, ext + "\\", "Notepad++ Document"));
+  EXPECT_EQ(raw_value(ext, ""), (RegistryValue{REG_SZ, text_bytes("Notepad++ Document")}));
+  EXPECT_EQ(raw_value(ext, "")->data.size(), 19u);
+
+  // The empty text is one NUL byte: the value stays, it is not deleted.
+  EXPECT_TRUE(registry.write_text(kClassesRoot, ext + "\\", ""));
+  EXPECT_EQ(raw_value(ext, ""), (RegistryValue{REG_SZ, {0}}));
+}
+
+TEST_F(RegistryItemsTest, IntegerIsStoredAsLittleEndianDword) {
+  const std::string cls = scratch();
+  EXPECT_TRUE(registry.write_integer(kClassesRoot, cls + "\\EditFlags", 2));
+  EXPECT_EQ(raw_value(cls, "EditFlags"), (RegistryValue{REG_DWORD, {2, 0, 0, 0}}));
+}
+
+TEST_F(RegistryItemsTest, WriteCreatesEveryMissingKeyAndLeavesTheRestAlone) {
+  const std::string cls = scratch();
+  put_raw_value(cls + "\\Shell\\Open", "Keep", REG_SZ, text_bytes("kept"));
+  put_raw_value(cls + "\\Shell\\Open\\Command", "", REG_BINARY, {1, 2, 3});
+  put_raw_value(cls + "\\Shell\\Open\\Command\\Sub", "", REG_SZ, text_bytes("sub"));
+
+  const std::string deep = scratch();
+  EXPECT_TRUE(registry.write_text(kClassesRoot, deep + "\\Shell\\Open\\Command\\", "\"a\" \"%1\""));
+  EXPECT_EQ(raw_value(deep + "\\Shell\\Open\\Command", "")->data, text_bytes("\"a\" \"%1\""));
+
+  // A value of the same name is replaced whatever its type; its neighbours stay.
+  EXPECT_TRUE(registry.write_text(kClassesRoot, cls + "\\Shell\\Open\\Command\\", "cmd"));
+  EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command", ""),
+            (RegistryValue{REG_SZ, text_bytes("cmd")}));
+  EXPECT_EQ(raw_value(cls + "\\Shell\\Open", "Keep")->data, text_bytes("kept"));
+  EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command\\Sub", "")->data, text_bytes("sub"));
+}
+
+TEST_F(RegistryItemsTest, TrailByteBackslashStaysInsideTheKeyName) {
+  const std::string name = scratch() + "\x95" + "\x5c" + "x";
+  made.push_back(name);
+  EXPECT_TRUE(registry.write_text(kClassesRoot, name + "\\", "v"));
+  EXPECT_EQ(raw_value(name, "")->data, text_bytes("v"));
+  EXPECT_EQ(registry.read_text(kClassesRoot, name + "\\"), "v");
+}
+
+TEST_F(RegistryItemsTest, ReadGivesTextOrTheEmptyText) {
+  const std::string key = scratch();
+  put_raw_value(key, "sz", REG_SZ, text_bytes("plain"));
+  put_raw_value(key, "unterminated", REG_SZ, {'a', 'b', 'c'});
+  put_raw_value(key, "inner_nul", REG_SZ, {'a', 0, 'b', 0});
+  put_raw_value(key, "dword", REG_DWORD, {2, 0, 0, 0});
+  put_raw_value(key, "binary", REG_BINARY, {'t', 'x', 't', 0});
+  put_raw_value(key, "nothing", REG_SZ, {});
+  put_raw_value(key + "\\NoDefault", "other", REG_SZ, text_bytes("x"));
+  SetEnvironmentVariableA("HEMU_TEST_FOLDER", "C:\\Expanded");
+  put_raw_value(key, "expand", REG_EXPAND_SZ, text_bytes("%HEMU_TEST_FOLDER%\\x.ico"));
+
+  const std::pair<std::string, std::string> cases[] = {
+      {key + "\\sz", "plain"},    {key + "\\unterminated", "abc"},
+      {key + "\\inner_nul", "a"}, {key + "\\dword", ""},
+      {key + "\\binary", ""},     {key + "\\nothing", ""},
+      {key + "\\missing", ""},    {key + "\\NoDefault\\", ""},
+      {key + "Missing\\", ""},    {key + "\\expand", "C:\\Expanded\\x.ico"},
+  };
+  for (const auto& [path, text] : cases)
+    EXPECT_EQ(registry.read_text(kClassesRoot, path), text) << path;
+}
+
+TEST_F(RegistryItemsTest, DeleteTakesAValueFirstAndOtherwiseTheWholePathsKey) {
+  const std::string cls = scratch();
+  // A value and a subkey both named DefaultIcon: the value goes, the key stays.
+  put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("value"));
+  put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("key"));
+  EXPECT_TRUE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
+  EXPECT_FALSE(raw_value(cls, "DefaultIcon"));
+  EXPECT_TRUE(key_exists(cls + "\\DefaultIcon"));
+
+  // No such value now: the key the whole path names is deleted.
+  EXPECT_TRUE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
+  EXPECT_FALSE(key_exists(cls + "\\DefaultIcon"));
+  EXPECT_TRUE(key_exists(cls));
+
+  // Neither value nor key.
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
+}
+
+// The removal's paths start with a backslash and reach the registry unchanged. The key path
+// opens (the registry skips the backslash there), so a value is found and deleted; but
+// RegDeleteKeyA refuses such a path (ERROR_BAD_PATHNAME), so the key itself stays.
+TEST_F(RegistryItemsTest, LeadingBackslashPathsGoToTheRegistryUnchanged) {
+  const std::string cls = scratch();
+  put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("value"));
+  put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("key"));
+  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
+  EXPECT_FALSE(raw_value(cls, "DefaultIcon"));
+
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, ("\\" + cls + "\\DefaultIcon").c_str()),
+            ERROR_BAD_PATHNAME);
+  EXPECT_TRUE(key_exists(cls + "\\DefaultIcon"));
+}
+
+TEST_F(RegistryItemsTest, DeleteNeverTakesSubkeys) {
+  const std::string cls = scratch();
+  put_raw_value(cls + "\\Shell\\Edit\\Command", "", REG_SZ, text_bytes("edit"));
+  put_raw_value(cls + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("open"));
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, cls + "\\Shell"));
+  EXPECT_TRUE(key_exists(cls + "\\Shell\\Edit\\Command"));
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, cls));
+  EXPECT_TRUE(key_exists(cls));
+}
+
+TEST_F(RegistryItemsTest, OnlyTheClassesRootIsServed) {
+  EXPECT_FALSE(registry.write_text(2, scratch() + "\\", "x"));
+  EXPECT_EQ(registry.read_text(2, "Software\\"), "");
+  EXPECT_FALSE(registry.delete_item(0, "\\Software"));
+}
+
+// What the program wrote, read by the system's own registry tool in another process.
+TEST_F(RegistryItemsTest, ReadableFromOutsideWithRegExe) {
+  const std::string ext = scratch(".hemu");
+  registry.write_text(kClassesRoot, ext + "\\", "Outside Check");
+  registry.write_integer(kClassesRoot, ext + "\\EditFlags", 2);
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process{};
+  std::string command = "reg.exe query HKCR\\" + ext;
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &process));
+  CloseHandle(write_end);
+  std::string output;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    output.append(buffer, got);
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(read_end);
+
+  EXPECT_NE(output.find("Outside Check"), std::string::npos) << output;
+  EXPECT_NE(output.find("REG_SZ"), std::string::npos) << output;
+  EXPECT_NE(output.find("EditFlags"), std::string::npos) << output;
+  EXPECT_NE(output.find("REG_DWORD"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace hemu
