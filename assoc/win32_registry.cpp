@@ -96,7 +96,9 @@ bool Win32Registry::delete_item(int root, const std::string& path) {
   if (!root_handle)
     return false;
   const ItemPath item = divide_item_path(path);
-  {
+  // A key path of nothing but backslashes opens the classes root itself: values at the top of
+  // the root are never deleted, so such a path only ever names a key.
+  if (item.key_path.find_first_not_of('\\') != std::string::npos) {
     UniqueKey key;
     if (RegOpenKeyExA(root_handle, item.key_path.c_str(), 0, KEY_WRITE, key.put()) ==
             ERROR_SUCCESS &&

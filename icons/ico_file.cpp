@@ -1,0 +1,156 @@
+#include "icons/ico_file.h"
+
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "icons/byte_order.h"
+#include "icons/png_header.h"
+
+namespace hemu {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 6;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kSizeImageOffset = 20;
+constexpr std::size_t kSizeImageEnd = 24;
+
+bool read_u16(ByteSource& source, std::uint16_t& value) {
+  std::uint8_t bytes[2];
+  if (!source.read_exact(bytes, sizeof bytes))
+    return false;
+  value = read_u16_le(bytes);
+  return true;
+}
+
+bool write_all(ByteSink& sink, const std::uint8_t* data, std::size_t count) {
+  return count == 0 || sink.write(data, count) == count;
+}
+
+bool write_u16(ByteSink& sink, std::uint16_t value) {
+  std::uint8_t bytes[2];
+  write_u16_le(bytes, value);
+  return write_all(sink, bytes, sizeof bytes);
+}
+
+std::uint8_t colour_count(const IconImage& image) {
+  const unsigned bits_per_pixel = unsigned{image.planes} * image.bit_count;
+  return bits_per_pixel < 8 ? static_cast<std::uint8_t>(1u << bits_per_pixel) : 0;
+}
+
+bool write_image(ByteSink& sink, const IconImage& image) {
+  const std::vector<std::uint8_t>& bytes = image.bytes;
+  // An image too short to hold the field has nothing to clear and goes out as it is, like a PNG:
+  // dropping it would leave the directory describing fewer images than the source holds.
+  if (image.png || bytes.size() < kSizeImageEnd)
+    return write_all(sink, bytes.data(), bytes.size());
+  std::uint8_t head[kSizeImageEnd];
+  std::copy(bytes.begin(), bytes.begin() + kSizeImageOffset, head);
+  write_u32_le(head + kSizeImageOffset, 0);
+  return write_all(sink, head, sizeof head) &&
+         write_all(sink, bytes.data() + kSizeImageEnd, bytes.size() - kSizeImageEnd);
+}
+
+}  // namespace
+
+IconImage make_icon_image(std::vector<std::uint8_t> bytes) {
+  IconImage image;
+  image.bytes = std::move(bytes);
+  const std::uint8_t* data = image.bytes.data();
+  const std::size_t size = image.bytes.size();
+  if (starts_with_png_signature(data, size)) {
+    image.png = true;
+    if (const std::optional<PngHeader> header = read_png_header(data, size)) {
+      image.width = to_signed(header->width);
+      image.height = to_signed(header->height);
+      image.planes = 1;
+      image.bit_count = header->bit_count;
+    }
+    return image;
+  }
+  if (size >= 8)
+    image.width = read_i32_le(data + 4);
+  if (size >= 12)
+    image.height = read_i32_le(data + 8) / 2;
+  if (size >= 14)
+    image.planes = read_u16_le(data + 12);
+  if (size >= 16)
+    image.bit_count = read_u16_le(data + 14);
+  return image;
+}
+
+std::optional<IconImageSet> read_icon_file(ByteSource& source) {
+  const std::uint64_t size = source.size();
+  std::uint16_t reserved = 0;
+  std::uint16_t type = 0;
+  std::uint16_t count = 0;
+  if (!read_u16(source, reserved) || !read_u16(source, type) || !read_u16(source, count))
+    return std::nullopt;
+  if (reserved != 0 || type != 1)
+    return std::nullopt;
+  const std::size_t directory_size = std::size_t{count} * kEntrySize;
+  if (size < kHeaderSize || directory_size > size - kHeaderSize)
+    return std::nullopt;
+  try {
+    std::vector<std::uint8_t> directory(directory_size);
+    if (!source.read_exact(directory.data(), directory.size()))
+      return std::nullopt;
+    IconImageSet images;
+    images.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* entry = directory.data() + i * kEntrySize;
+      const std::uint32_t byte_count = read_u32_le(entry + 8);
+      const std::uint32_t offset = read_u32_le(entry + 12);
+      // A damaged entry must not make us allocate what the file could never hold.
+      if (byte_count > size || offset > size - byte_count)
+        return std::nullopt;
+      std::vector<std::uint8_t> bytes(byte_count);
+      if (!source.seek(offset) || !source.read_exact(bytes.data(), bytes.size()))
+        return std::nullopt;
+      images.push_back(make_icon_image(std::move(bytes)));
+    }
+    return images;
+  } catch (const std::bad_alloc&) {
+    // Entries may all point at the same large image, so a small file can still ask for more
+    // memory than there is; like any other failure, that reads as no icon.
+    return std::nullopt;
+  }
+}
+
+bool write_icon_file(const IconImageSet& images, ByteSink& sink) {
+  if (images.size() > std::numeric_limits<std::uint16_t>::max())
+    return false;
+  const std::uint64_t data_start = kHeaderSize + kEntrySize * images.size();
+  std::uint64_t end = data_start;
+  for (const IconImage& image : images)
+    end += image.bytes.size();
+  if (end > std::numeric_limits<std::uint32_t>::max())
+    return false;
+
+  if (!write_u16(sink, 0) || !write_u16(sink, 1) ||
+      !write_u16(sink, static_cast<std::uint16_t>(images.size())))
+    return false;
+  auto offset = static_cast<std::uint32_t>(data_start);
+  for (const IconImage& image : images) {
+    std::uint8_t entry[kEntrySize] = {};
+    entry[0] = static_cast<std::uint8_t>(image.width);
+    entry[1] = static_cast<std::uint8_t>(image.height);
+    entry[2] = colour_count(image);
+    write_u16_le(entry + 4, image.planes);
+    write_u16_le(entry + 6, image.bit_count);
+    const auto byte_count = static_cast<std::uint32_t>(image.bytes.size());
+    write_u32_le(entry + 8, byte_count);
+    write_u32_le(entry + 12, offset);
+    if (!write_all(sink, entry, sizeof entry))
+      return false;
+    offset += byte_count;
+  }
+  for (const IconImage& image : images) {
+    if (!write_image(sink, image))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace hemu

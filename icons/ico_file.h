@@ -1,0 +1,63 @@
+#pragma once
+// Icon images and the icon file (.ico) that holds them, read and written over small byte
+// interfaces so that the rules run without the platform's file functions.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace hemu {
+
+// One image of an icon: a bitmap (a BITMAPINFOHEADER with its pixels and mask) or a whole PNG
+// file. The numbers describe the image as its own header does; a directory that listed the image
+// elsewhere plays no part.
+struct IconImage {
+  std::vector<std::uint8_t> bytes;
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // rows of the colour part only: the header counts the mask rows too
+  std::uint16_t planes = 0;
+  std::uint16_t bit_count = 0;
+  bool png = false;
+};
+
+using IconImageSet = std::vector<IconImage>;
+
+// Takes the numbers from the bytes. A bitmap too short for one of its header fields reads that
+// field as 0. A PNG image is described by its IHDR chunk (one plane, channels times bit depth
+// bits); a PNG signature without a complete IHDR leaves every number 0.
+IconImage make_icon_image(std::vector<std::uint8_t> bytes);
+
+// Random access to the bytes of a file.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() = 0;
+  virtual bool seek(std::uint64_t offset) = 0;
+  // True only when all count bytes were read.
+  virtual bool read_exact(std::uint8_t* buffer, std::size_t count) = 0;
+};
+
+// Sequential output of a file being written.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // The number of bytes written; fewer than count means the writing failed.
+  virtual std::size_t write(const std::uint8_t* data, std::size_t count) = 0;
+};
+
+// Every image of an icon file, in directory order. Of each directory entry only the image's
+// byte count and offset are used. Nothing when the header is not that of an icon (reserved 0,
+// type 1), or when the directory or any image does not lie wholly inside the source: the sizes
+// are checked against the source before anything is allocated for them.
+std::optional<IconImageSet> read_icon_file(ByteSource& source);
+
+// Writes the images as an icon file: the header, a directory computed from the images alone and
+// the images back to back, in set order. A bitmap's biSizeImage field (bytes 20 to 23) is written
+// as 0, which is always valid for uncompressed bitmaps and drops a value the source may have got
+// wrong; the held bytes are not changed. PNG images are written unchanged. A write that falls
+// short ends the writing at once and gives false; what was written stays in the sink.
+// A set that cannot be described by the format's 16-bit count and 32-bit offsets writes nothing.
+bool write_icon_file(const IconImageSet& images, ByteSink& sink);
+
+}  // namespace hemu
