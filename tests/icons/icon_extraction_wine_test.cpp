@@ -1,0 +1,281 @@
+// The icon extraction on real files and modules: resource-only fixture modules built with the
+// tests, an icon file stored out of order, and Wine's own notepad.exe and shell32.dll. The icon
+// files that other programs must be able to open go to "extracted" beside this program.
+
+#include "icons/icon_extraction.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/handles.h"
+#include "icon_bytes.h"
+#include "icons/win32_cache_name.h"
+
+namespace hemu {
+namespace {
+
+using test::Bytes;
+using test::Entry;
+using test::get_entry;
+using test::get_u16;
+
+std::string program_folder() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string fixture(const std::string& name) {
+  return program_folder() + "fixtures\\" + name;
+}
+
+// Emptied at the start of the run: what is found there afterwards was written by this run.
+std::string folder_of_run(const std::string& name) {
+  const std::string folder = program_folder() + name + "\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+std::string extracted(const std::string& name) {
+  return folder_of_run("extracted") + name;
+}
+
+std::string scratch(const std::string& name) {
+  return folder_of_run("scratch") + name;
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+Bytes read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_all(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Extracts into a target that is surely not there yet.
+Bytes extract_fresh(const std::string& source, const std::string& target) {
+  DeleteFileA(target.c_str());
+  extract_icon(source, target);
+  return read_all(target);
+}
+
+struct ExpectedImage {
+  std::string file;  // the image as the fixture module or icon file holds it
+  Entry entry;       // without size and offset, which follow from the images
+};
+
+// Checks the whole layout: header, each entry, and each image back to back after the
+// directory with its biSizeImage field cleared (PNG images unchanged).
+void expect_icon_file(const Bytes& bytes, const std::vector<ExpectedImage>& images) {
+  ASSERT_GE(bytes.size(), 6u);
+  EXPECT_EQ(get_u16(bytes, 0), 0);
+  EXPECT_EQ(get_u16(bytes, 2), 1);
+  ASSERT_EQ(get_u16(bytes, 4), images.size());
+  std::size_t offset = 6 + 16 * images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const Bytes image = read_all(fixture(images[i].file));
+    ASSERT_FALSE(image.empty()) << images[i].file;
+    Entry entry = images[i].entry;
+    entry.size = static_cast<std::uint32_t>(image.size());
+    entry.offset = static_cast<std::uint32_t>(offset);
+    EXPECT_EQ(get_entry(bytes, 6 + 16 * i), entry) << images[i].file;
+    ASSERT_LE(offset + image.size(), bytes.size()) << images[i].file;
+    const Bytes written(bytes.begin() + offset, bytes.begin() + offset + image.size());
+    const bool png = image.size() > 1 && image[1] == 'P';
+    EXPECT_EQ(written, png ? image : test::without_size_image(image)) << images[i].file;
+    if (!png) {
+      EXPECT_NE(test::get_u32(image, 20), 0u) << images[i].file << ": nothing to clear";
+    }
+    offset += image.size();
+  }
+  EXPECT_EQ(offset, bytes.size());
+}
+
+const ExpectedImage kIcon1 = {"icon1.bin", {16, 16, 0, 0, 1, 32, 0, 0}};
+const ExpectedImage kIcon2 = {"icon2.bin", {32, 32, 0, 0, 1, 32, 0, 0}};
+const ExpectedImage kIcon3 = {"icon3.bin", {48, 48, 0, 0, 1, 32, 0, 0}};
+const ExpectedImage kIcon4 = {"icon4.bin", {32, 32, 16, 0, 1, 4, 0, 0}};
+const ExpectedImage kIcon5Png = {"icon5.bin", {0, 0, 0, 0, 1, 32, 0, 0}};
+const ExpectedImage kIcon7 = {"icon7.bin", {24, 24, 0, 0, 1, 8, 0, 0}};
+
+TEST(ModuleExtraction, TakesTheFirstGroupTheEnumerationReports) {
+  // Resource directories keep named entries first, sorted, then numbered ones in ascending order.
+  const struct {
+    const char* module;
+    const char* target;
+    std::vector<ExpectedImage> images;
+  } cases[] = {
+      {"groups.dll", "groups.ico", {kIcon1, kIcon2, kIcon3, kIcon4}},  // group "ALPHA"
+      {"numeric.dll", "numeric.ico", {kIcon7}},                        // group 4
+      {"png.dll", "png.ico", {kIcon2, kIcon5Png}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    expect_icon_file(extract_fresh(fixture(c.module), extracted(c.target)), c.images);
+  }
+}
+
+TEST(ModuleExtraction, AGroupWithoutImagesGivesTheBareHeader) {
+  EXPECT_EQ(extract_fresh(fixture("empty_group.dll"), scratch("empty_group.ico")),
+            (Bytes{0, 0, 1, 0, 0, 0}));
+}
+
+TEST(ModuleExtraction, ModulesOfAnyCaseAndModuleEndingAreRead) {
+  const Bytes expected = extract_fresh(fixture("numeric.dll"), scratch("numeric.ico"));
+  ASSERT_FALSE(expected.empty());
+  for (const char* name : {"COPY.DLL", "copy.Exe", "copy.icl", "copy.ICL"}) {
+    const std::string copy = scratch(name);
+    ASSERT_TRUE(CopyFileA(fixture("numeric.dll").c_str(), copy.c_str(), FALSE)) << name;
+    EXPECT_EQ(extract_fresh(copy, scratch("copy.ico")), expected) << name;
+    DeleteFileA(copy.c_str());
+  }
+}
+
+TEST(ModuleExtraction, WritesNothingForModulesWithoutAUsableGroup) {
+  const char* const modules[] = {"missing_icon.dll", "cut_short.dll", "no_groups.dll",
+                                 "not_there.dll"};
+  for (const char* module : modules) {
+    const std::string target = scratch(std::string(module) + ".ico");
+    DeleteFileA(target.c_str());
+    extract_icon(fixture(module), target);
+    EXPECT_FALSE(exists(target)) << module;
+  }
+  // A file that is there already is left as it was.
+  const std::string target = scratch("kept.ico");
+  write_all(target, {1, 2, 3});
+  extract_icon(fixture("missing_icon.dll"), target);
+  EXPECT_EQ(read_all(target), (Bytes{1, 2, 3}));
+}
+
+TEST(ModuleExtraction, ReadsWinesOwnPrograms) {
+  const struct {
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {"C:\\windows\\notepad.exe", "notepad.ico"},
+      {"C:\\windows\\system32\\shell32.dll", "shell32.ico"},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes = extract_fresh(c.source, extracted(c.target));
+    ASSERT_GE(bytes.size(), 6u + 16) << c.source;
+    EXPECT_GE(get_u16(bytes, 4), 1) << c.source;
+    // The same module read again gives the same images: the written directory adds up.
+    const std::optional<IconImageSet> group = read_module_icon_group(c.source);
+    ASSERT_TRUE(group) << c.source;
+    std::size_t size = 6 + 16 * group->size();
+    for (const IconImage& image : *group)
+      size += image.bytes.size();
+    EXPECT_EQ(bytes.size(), size) << c.source;
+  }
+}
+
+TEST(IconFileExtraction, WritesTheImagesBackToBackInDirectoryOrder) {
+  expect_icon_file(
+      extract_fresh(fixture("stored_out_of_order.ico"), extracted("stored_out_of_order.ico")),
+      {kIcon4, kIcon5Png, kIcon1});
+}
+
+TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
+  const Bytes good = read_all(fixture("stored_out_of_order.ico"));
+  ASSERT_GT(good.size(), 100u);
+  Bytes cursor = good;
+  test::put_u16(cursor, 2, 2);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"cursor.ico", cursor},
+      {"cut_short.ico", test::prefix(good, good.size() - 20)},
+      {"empty.ico", {}},
+      {"not_an_icon.cur", good},
+      {"not_an_icon.bmp", good},
+      {"not_an_icon.png", good},
+      {"icon_file_named_as.exe", good},
+  };
+  for (const auto& c : cases) {
+    const std::string source = scratch(c.name);
+    write_all(source, c.bytes);
+    const std::string target = scratch("from_" + std::string(c.name) + ".ico");
+    DeleteFileA(target.c_str());
+    extract_icon(source, target);
+    EXPECT_FALSE(exists(target)) << c.name;
+  }
+  // A module named as an icon file is read as one, and fails there.
+  const std::string module = scratch("module.ico");
+  ASSERT_TRUE(CopyFileA(fixture("groups.dll").c_str(), module.c_str(), FALSE));
+  DeleteFileA(scratch("from_module.ico").c_str());
+  extract_icon(module, scratch("from_module.ico"));
+  EXPECT_FALSE(exists(scratch("from_module.ico")));
+}
+
+TEST(IconFileExtraction, WritesNothingWhileAnotherProgramHasTheSourceOpen) {
+  const std::string source = scratch("busy.ico");
+  ASSERT_TRUE(CopyFileA(fixture("stored_out_of_order.ico").c_str(), source.c_str(), FALSE));
+  const std::string target = scratch("from_busy.ico");
+  DeleteFileA(target.c_str());
+  {
+    UniqueFile holder(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    extract_icon(source, target);
+    EXPECT_FALSE(exists(target));
+  }
+  extract_icon(source, target);
+  EXPECT_TRUE(exists(target));
+}
+
+TEST(IconFileWriting, ReplacesAnOldFileAndGivesUpOnAMissingFolder) {
+  const std::string target = scratch("replaced.ico");
+  write_all(target, Bytes(5000, 0xAB));
+  extract_icon(fixture("empty_group.dll"), target);
+  EXPECT_EQ(read_all(target), (Bytes{0, 0, 1, 0, 0, 0}));
+
+  const std::string in_missing_folder = scratch("no_such_folder\\x.ico");
+  extract_icon(fixture("groups.dll"), in_missing_folder);
+  EXPECT_FALSE(exists(in_missing_folder));
+}
+
+TEST(IconFileWriting, WritesNothingWhileAnotherProgramHasTheTargetOpen) {
+  const std::string target = scratch("held_target.ico");
+  write_all(target, {7, 7});
+  UniqueFile holder(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  extract_icon(fixture("groups.dll"), target);
+  holder.reset();
+  EXPECT_EQ(read_all(target), (Bytes{7, 7}));
+}
+
+TEST(IconCachePath, LiesInTheWindowsTempFolderAndTakesTheIcon) {
+  Win32TickSource ticks;
+  CacheNameGenerator names(ticks);
+  const std::string path = new_icon_cache_path(names);
+  char windows[MAX_PATH];
+  const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::string folder = std::string(windows, length) + "\\Temp\\";
+  ASSERT_EQ(path.substr(0, folder.size()), folder);
+  EXPECT_EQ(path.substr(folder.size(), 5), "Cache");
+  EXPECT_GE(names.seed_counter(), 10 * 100u);
+  // Two names in a row differ even within one tick.
+  EXPECT_NE(new_icon_cache_path(names), path);
+
+  extract_icon(fixture("numeric.dll"), path);
+  expect_icon_file(read_all(path), {kIcon7});
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace
+}  // namespace hemu
