@@ -1,0 +1,90 @@
+#pragma once
+// The program's one window: its controls, made from a table, and its keyboard rules.
+
+#include <windows.h>
+
+#include <array>
+
+#include "app/handles.h"
+#include "app/open_file_dialog.h"
+
+namespace hemu {
+
+// The window's controls in creation order, which is also the Tab order. The open-file dialog
+// has no window and lives beside them (MainWindow::通用对话框).
+enum class Control {
+  标签1,
+  编辑框_程序路径,
+  按钮1,
+  标签2,
+  标签3,
+  编辑框_后缀名,
+  标签4,
+  按钮2,
+  编辑框_图标路径,
+  分组框1,
+  图片框,
+  标签5,
+  编辑框_文件类型,
+  标签6,
+  编辑框_关联名,
+  按钮3,
+  状态条1,
+};
+inline constexpr int kControlCount = static_cast<int>(Control::状态条1) + 1;
+
+inline constexpr char kWindowClass[] = "Quorvanta";
+inline constexpr int kWindowWidth = 429;
+inline constexpr int kWindowHeight = 445;
+
+// What the window reports to the program. Handlers must not throw.
+class MainWindowEvents {
+ public:
+  virtual void on_click(Control button) noexcept = 0;
+
+ protected:
+  ~MainWindowEvents() = default;
+};
+
+class MainWindow {
+ public:
+  MainWindow(HINSTANCE instance, MainWindowEvents& events) : instance_(instance), events_(events) {}
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow() { destroy(); }
+
+  // Makes the window, centred and with an empty caption, then its controls; false when the
+  // window cannot be made.
+  bool create();
+  void show();
+  // Applies the window's key rules to a message taken from the queue; true when it was used up.
+  bool handle_key(const MSG& message);
+  // Destroys what is left of the window, then its icons and window classes.
+  void destroy();
+
+  HWND handle() const { return window_; }
+  HWND control(Control which) const { return controls_[static_cast<int>(which)]; }
+
+  OpenFileDialog 通用对话框;
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) noexcept;
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  bool create_controls();
+  void on_command(WPARAM wparam);
+  void on_activate(WPARAM wparam);
+  LRESULT on_static_colour(HDC dc, HWND control);
+  void move_focus(bool backward);
+
+  HINSTANCE instance_;
+  MainWindowEvents& events_;
+  HWND window_ = nullptr;
+  std::array<HWND, kControlCount> controls_{};
+  HWND last_focus_ = nullptr;
+  bool class_registered_ = false;
+  UniqueIcon large_icon_;
+  UniqueIcon small_icon_;
+};
+
+}  // namespace hemu

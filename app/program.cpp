@@ -1,0 +1,91 @@
+#include "app/program.h"
+
+#include <ole2.h>
+
+#include <exception>
+
+#include "app/exit_routine.h"
+#include "app/main_window.h"
+#include "app/window_toolkit.h"
+#include "assoc/association.h"
+#include "assoc/win32_platform.h"
+#include "assoc/win32_registry.h"
+
+namespace hemu {
+
+namespace {
+
+class Program final : public MainWindowEvents {
+ public:
+  Program(HINSTANCE instance, const ProgramParts& parts)
+      : parts_(parts), window_(instance, *this), toolkit_(window_, [this] { end(false); }) {}
+
+  int run() {
+    OleInitialize(nullptr);
+    exit_routine_.set(parts_.exit_routine);
+    if (!window_.create())
+      toolkit_.fatal_error("载入启动窗口失败", 0);
+    on_window_created();
+    window_.show();
+
+    int exit_code = 0;
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+      if (window_.handle_key(message))
+        continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (got == 0)
+      exit_code = static_cast<int>(message.wParam);
+    end(true);
+    return exit_code;
+  }
+
+  void on_click(Control button) noexcept override {
+    try {
+      // 按钮1 and 按钮2 stay unbound until the browse commands exist.
+      if (button == Control::按钮3) {
+        AssociationServices services{toolkit_, registry_, files_, parts_.shell,
+                                     parts_.cached_icon_path};
+        run_association_command(services);
+      }
+    } catch (const std::exception& error) {
+      // Only a failed allocation can get here; it must not unwind through the window.
+      toolkit_.fatal_error(error.what(), 0);
+    }
+  }
+
+ private:
+  void on_window_created() { toolkit_.set_caption(kCaption); }
+
+  // The end sequence: the exit routine (or its drop), the window with its icons and classes,
+  // the shell library, OLE.
+  void end(bool run_exit_routine) {
+    if (run_exit_routine)
+      exit_routine_.run_once();
+    else
+      exit_routine_.drop();
+    window_.destroy();
+    if (parts_.unload_shell)
+      parts_.unload_shell();
+    OleUninitialize();
+  }
+
+  const ProgramParts& parts_;
+  ExitRoutineSlot exit_routine_;
+  MainWindow window_;
+  WindowToolkit toolkit_;
+  Win32Registry registry_;
+  Win32FileSystem files_;
+};
+
+}  // namespace
+
+int run_program(HINSTANCE instance, const ProgramParts& parts) {
+  Program program(instance, parts);
+  return program.run();
+}
+
+}  // namespace hemu

@@ -1,0 +1,218 @@
+#include "program_driver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace hemu::testing {
+
+namespace {
+
+struct WindowSearch {
+  DWORD process_id;
+  const char* window_class;
+  HWND found;
+};
+
+BOOL CALLBACK match_window(HWND window, LPARAM search_address) {
+  auto& search = *reinterpret_cast<WindowSearch*>(search_address);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof(name));
+  if (owner == search.process_id && IsWindowVisible(window) &&
+      lstrcmpiA(name, search.window_class) == 0) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND find_top_level(DWORD process_id, const char* window_class) {
+  WindowSearch search{process_id, window_class, nullptr};
+  EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+BOOL CALLBACK collect_child(HWND window, LPARAM list_address) {
+  reinterpret_cast<std::vector<HWND>*>(list_address)->push_back(window);
+  return TRUE;
+}
+
+// A block of memory in another process, for messages whose answers are written to a buffer.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HANDLE process, std::size_t size)
+      : process_(process),
+        address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)),
+        size_(size) {}
+  ~RemoteBuffer() {
+    if (address_)
+      VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
+  std::vector<char> read() const {
+    std::vector<char> bytes(size_);
+    SIZE_T done = 0;
+    if (!address_ || !ReadProcessMemory(process_, address_, bytes.data(), size_, &done))
+      bytes.clear();
+    return bytes;
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string windows_path(const std::string& host_path) {
+  std::string path = host_path;
+  for (char& c : path)
+    if (c == '/')
+      c = '\\';
+  // Wine maps the host's root directory to drive Z:.
+  return path.size() > 0 && path[0] == '\\' ? "Z:" + path : path;
+}
+
+DrivenProgram::DrivenProgram(const std::string& program, const std::string& arguments) {
+  std::string command_line = "\"" + windows_path(program) + "\"";
+  if (!arguments.empty())
+    command_line += " " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process_)) {
+    process_ = {};
+    return;
+  }
+  wait_until([&] {
+    window_ = find_top_level(process_.dwProcessId, "Quorvanta");
+    return window_ != nullptr;
+  });
+}
+
+DrivenProgram::~DrivenProgram() {
+  if (!process_.hProcess)
+    return;
+  if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+std::vector<HWND> DrivenProgram::controls() const {
+  std::vector<HWND> list;
+  EnumChildWindows(window_, collect_child, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+std::string DrivenProgram::text(HWND window) const {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::string text(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+void DrivenProgram::set_text(HWND window, const std::string& text) const {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                      SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+std::string DrivenProgram::status_text(HWND status_bar, int part) const {
+  RemoteBuffer buffer(process_.hProcess, 1024);
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(status_bar, SB_GETTEXTA, part, buffer.address(), SMTO_ABORTIFHUNG, 5000,
+                      &result);
+  const std::vector<char> bytes = buffer.read();
+  return std::string(bytes.data(), LOWORD(result) < bytes.size() ? LOWORD(result) : 0);
+}
+
+std::vector<int> DrivenProgram::status_parts(HWND status_bar) const {
+  RemoteBuffer buffer(process_.hProcess, 16 * sizeof(int));
+  DWORD_PTR count = 0;
+  SendMessageTimeoutA(status_bar, SB_GETPARTS, 16, buffer.address(), SMTO_ABORTIFHUNG, 5000,
+                      &count);
+  const std::vector<char> bytes = buffer.read();
+  std::vector<int> parts(count > 16 ? 0 : count);
+  if (!bytes.empty())
+    std::copy_n(bytes.data(), parts.size() * sizeof(int), reinterpret_cast<char*>(parts.data()));
+  return parts;
+}
+
+HWND DrivenProgram::focus() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(process_.dwThreadId, &info))
+    return nullptr;
+  return info.hwndFocus;
+}
+
+void DrivenProgram::press(WORD key, bool shift) const {
+  SetForegroundWindow(window_);
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD code, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = code;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  if (shift)
+    add(VK_SHIFT, false);
+  add(key, false);
+  add(key, true);
+  if (shift)
+    add(VK_SHIFT, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+HWND DrivenProgram::message_box() const {
+  return find_top_level(process_.dwProcessId, "#32770");
+}
+
+HWND DrivenProgram::wait_for_message_box() const {
+  HWND box = nullptr;
+  wait_until([&] { return (box = message_box()) != nullptr; });
+  return box;
+}
+
+std::string DrivenProgram::message_box_text(HWND box) {
+  HWND text = GetDlgItem(box, 0xFFFF);
+  char buffer[2048] = "";
+  SendMessageTimeoutA(text, WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer),
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
+  return buffer;
+}
+
+void DrivenProgram::dismiss(HWND box) {
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+bool DrivenProgram::wait_for_exit(DWORD* exit_code, std::chrono::milliseconds timeout) {
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+    return false;
+  GetExitCodeProcess(process_.hProcess, exit_code);
+  return true;
+}
+
+}  // namespace hemu::testing
