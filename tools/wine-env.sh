@@ -7,7 +7,8 @@ hemu_find_build_dir() {
     if [ -f "$d/CMakeCache.txt" ]; then echo "$d"; return; fi
     d=$(dirname "$d")
   done
-  echo "$PWD"
+  # Outside any build tree: the program's own build tree, never a prefix in a source folder.
+  echo "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/win32"
 }
 
 # Exports the Wine settings and makes the prefix once (under a lock, as tests may start together).
