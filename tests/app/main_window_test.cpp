@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "program_driver.h"
@@ -266,6 +268,75 @@ TEST_F(MainWindow, AsksForTheExtensionInATaskModalBox) {
   DrivenProgram::dismiss(box);
   EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(program.window()) != FALSE; }));
   EXPECT_EQ(status(), "等待用户输入");
+}
+
+// The screen under the window, as 32-bit pixels from the top row down.
+struct Screenshot {
+  RECT rect;
+  std::vector<DWORD> pixels;
+};
+
+Screenshot take_screenshot(HWND window) {
+  Screenshot shot;
+  GetWindowRect(window, &shot.rect);
+  const int width = shot.rect.right - shot.rect.left, height = shot.rect.bottom - shot.rect.top;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, shot.rect.left, shot.rect.top, SRCCOPY);
+  GdiFlush();
+  shot.pixels.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + width * height);
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return shot;
+}
+
+void save_bitmap(const Screenshot& shot, const std::string& path) {
+  const int width = shot.rect.right - shot.rect.left, height = shot.rect.bottom - shot.rect.top;
+  BITMAPINFOHEADER header{sizeof(header), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD data_size = static_cast<DWORD>(shot.pixels.size() * 4);
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(file) + sizeof(header) + data_size), 0, 0,
+                        sizeof(file) + sizeof(header)};
+  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(&file, sizeof(file), 1, out);
+    std::fwrite(&header, sizeof(header), 1, out);
+    std::fwrite(shot.pixels.data(), 4, shot.pixels.size(), out);
+    std::fclose(out);
+  }
+}
+
+// Pixels of pure blue inside a control: the strokes of text drawn in RGB(0, 0, 255).
+int blue_pixels(const Screenshot& shot, HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  int count = 0;
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x)
+      count += (shot.pixels[(y - shot.rect.top) * (shot.rect.right - shot.rect.left) +
+                            (x - shot.rect.left)] &
+                0xFFFFFF) == 0x0000FF;
+  return count;
+}
+
+// Also leaves the picture of the started window in the build tree, to be looked at.
+TEST_F(MainWindow, DrawsTheHelpTextInBlueAndNothingElse) {
+  // Painting is done when two pictures in a row agree.
+  Screenshot shot, previous;
+  EXPECT_TRUE(wait_until([&] {
+    previous = std::move(shot);
+    shot = take_screenshot(program.window());
+    return blue_pixels(shot, child(标签2)) > 500 && shot.pixels == previous.pixels;
+  }));
+  for (Child other : {标签1, 标签3, 标签4, 标签5, 标签6, 分组框1, 按钮3, 状态条1})
+    EXPECT_EQ(blue_pixels(shot, child(other)), 0) << other;
+  if (const char* build = std::getenv("HEMU_BUILD_DIR"))
+    save_bitmap(shot, testing::windows_path(std::string(build) + "/main_window.bmp"));
 }
 
 std::string unique_name(const char* stem) {
