@@ -106,8 +106,16 @@ bool Win32Registry::delete_item(int root, const std::string& path) {
       return true;
   }
   // No such value: the path names a key. Only that key goes; the registry refuses one that
-  // still has subkeys, and none are deleted first.
-  return RegDeleteKeyA(root_handle, path.c_str()) == ERROR_SUCCESS;
+  // still has subkeys, and none are deleted first. The removal names its keys from the root
+  // with one leading backslash, which the registry accepts when opening a key but refuses when
+  // deleting one (ERROR_BAD_PATHNAME): that one backslash is left out, or the removal would
+  // delete nothing while reporting success.
+  const char* key_name = path.c_str();
+  if (*key_name == '\\')
+    ++key_name;
+  if (*key_name == '\0')
+    return false;  // the classes root itself is never deleted
+  return RegDeleteKeyA(root_handle, key_name) == ERROR_SUCCESS;
 }
 
 }  // namespace hemu

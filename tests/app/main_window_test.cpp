@@ -380,7 +380,7 @@ TEST_F(MainWindow, AssociatingWithoutAnExtractedIconFailsAtTheCopy) {
 // The association engine's removal, reached through the window: an empty program path.
 // Disabled while Wine's RegDeleteKeyA refuses the removal's key paths, which begin with a
 // backslash (ERROR_BAD_PATHNAME); the keys stay and the status still reads as done.
-TEST_F(MainWindow, DISABLED_EmptyProgramPathRemovesTheListedAssociation) {
+TEST_F(MainWindow, EmptyProgramPathRemovesTheListedAssociation) {
   const std::string extension = unique_name("hemuremove");
   const std::string class_name = unique_name("HemuRemoveClass");
   ASSERT_EQ(

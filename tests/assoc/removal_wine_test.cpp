@@ -32,7 +32,7 @@ class RemovalOnWine : public EngineOnWine {
   }
 };
 
-TEST_F(RemovalOnWine, RoundTripLeavesEmptyExtensionsAndTheRegistryRefusedKeys) {
+TEST_F(RemovalOnWine, RoundTripLeavesOnlyEmptyExtensionEntries) {
   const std::string cls = new_class();
   const std::string text = extensions({scratch_name("r"), scratch_name("s")});
   const RegistrySnapshot before = take_classes_snapshot();
@@ -41,17 +41,10 @@ TEST_F(RemovalOnWine, RoundTripLeavesEmptyExtensionsAndTheRegistryRefusedKeys) {
   remove(text);
 
   EXPECT_EQ(toolkit.statuses, (std::vector<std::string>{"正在取消关联...", "取消关联成功"}));
+  EXPECT_FALSE(key_exists(cls));
   for (const std::string& ext : extension_keys)
     EXPECT_EQ(raw_value(ext, ""), (RegistryValue{REG_SZ, {0}})) << ext;
-
-  // The class's keys were asked for with their leading backslash, which the registry refuses
-  // for a key deletion, so they stay as the association left them; nothing else changed.
   std::set<std::string> expected;
-  expect_added(expected, cls, {"", "EditFlags"});
-  expect_added(expected, cls + "\\Shell");
-  expect_added(expected, cls + "\\Shell\\Open");
-  expect_added(expected, cls + "\\Shell\\Open\\Command", {""});
-  expect_added(expected, cls + "\\DefaultIcon", {""});
   for (const std::string& ext : extension_keys)
     expect_added(expected, ext, {""});
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
@@ -105,10 +98,14 @@ TEST_F(RemovalOnWine, RemovesOnlyWhatItNames) {
 
   remove(text);
 
+  // DefaultIcon and Shell are values of the class key here, so the first extension's pass
+  // takes those values and leaves the keys; Shell\Open loses its value Command and then, empty,
+  // the key itself. The second extension names the same class: DefaultIcon now names no value,
+  // so its key goes. Shell keeps its other verb, so it and the class key stay.
   const std::set<std::string> expected = {
-      "-HKCR\\" + cls + "|DefaultIcon", "-HKCR\\" + cls + "|Shell",
-      "-HKCR\\" + cls + "\\Shell\\Open|Command", "~HKCR\\" + extension_keys[0] + "|",
-      "~HKCR\\" + extension_keys[1] + "|"};
+      "-HKCR\\" + cls + "|DefaultIcon",    "-HKCR\\" + cls + "|Shell",
+      "-HKCR\\" + cls + "\\DefaultIcon",   "-HKCR\\" + cls + "\\Shell\\Open",
+      "~HKCR\\" + extension_keys[0] + "|", "~HKCR\\" + extension_keys[1] + "|"};
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
   EXPECT_EQ(raw_value(unlisted, "")->data, text_bytes(cls));
   EXPECT_EQ(raw_value("", cls)->data, text_bytes("top"));
@@ -145,23 +142,10 @@ TEST_F(RemovalOnWine, ScriptedPressesChangeOnlyTheirOwnEntries) {
   remove("|");  // one empty member: the key "." gets an empty default
   keys.push_back(".");
 
-  std::set<std::string> expected;
-  for (const std::string& cls : {first, shared}) {
-    if (cls == first)
-      expect_added(expected, cls, {"", "EditFlags"});
-    else {
-      expected.insert("+HKCR\\" + cls + "|");
-      expected.insert("+HKCR\\" + cls + "|EditFlags");
-    }
-    if (cls == first) {
-      expect_added(expected, cls + "\\Shell");
-      expect_added(expected, cls + "\\Shell\\Open");
-    } else {
-      expect_added(expected, cls + "\\Shell\\Open");
-    }
-    expect_added(expected, cls + "\\Shell\\Open\\Command", {""});
-    expect_added(expected, cls + "\\DefaultIcon", {""});
-  }
+  // The first class went whole. The shared class lost DefaultIcon and Shell\Open with its
+  // Command; its Shell key keeps the Print verb, so Shell and the class key with the values
+  // the association wrote stay.
+  std::set<std::string> expected = {"+HKCR\\" + shared + "|", "+HKCR\\" + shared + "|EditFlags"};
   for (const std::string& ext : extension_keys)
     expect_added(expected, ext, {""});
   const bool dot_existed = before.count("HKCR\\.") != 0;

@@ -8,6 +8,7 @@
 namespace hemu {
 namespace {
 
+using testing::create_key;
 using testing::delete_tree;
 using testing::key_exists;
 using testing::put_raw_value;
@@ -116,20 +117,31 @@ TEST_F(RegistryItemsTest, DeleteTakesAValueFirstAndOtherwiseTheWholePathsKey) {
   EXPECT_FALSE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
 }
 
-// The removal's paths start with a backslash and reach the registry unchanged. The key path
-// opens (the registry skips the backslash there), so a value is found and deleted; but
-// RegDeleteKeyA refuses such a path (ERROR_BAD_PATHNAME), so the key itself stays.
-TEST_F(RegistryItemsTest, LeadingBackslashPathsGoToTheRegistryUnchanged) {
+// The removal names keys from the root with one leading backslash. The registry opens such a
+// key path, so a value is found and deleted there; it refuses such a path for a key deletion
+// (ERROR_BAD_PATHNAME), so the key is asked for without that backslash.
+TEST_F(RegistryItemsTest, LeadingBackslashPathsNameKeysBelowTheRoot) {
   const std::string cls = scratch();
   put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("value"));
   put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("key"));
-  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
-  EXPECT_FALSE(raw_value(cls, "DefaultIcon"));
-
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, ("\\" + cls + "\\DefaultIcon").c_str()),
             ERROR_BAD_PATHNAME);
+
+  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
+  EXPECT_FALSE(raw_value(cls, "DefaultIcon"));
   EXPECT_TRUE(key_exists(cls + "\\DefaultIcon"));
+  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
+  EXPECT_FALSE(key_exists(cls + "\\DefaultIcon"));
+  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls));
+  EXPECT_FALSE(key_exists(cls));
+
+  // Only one backslash is left out, and the root itself is never asked for.
+  const std::string other = scratch();
+  create_key(other);
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, "\\\\" + other));
+  EXPECT_TRUE(key_exists(other));
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, "\\"));
+  EXPECT_FALSE(registry.delete_item(kClassesRoot, ""));
 }
 
 TEST_F(RegistryItemsTest, DeleteNeverTakesSubkeys) {
