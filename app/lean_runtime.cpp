@@ -26,6 +26,9 @@ void __throw_bad_alloc() {
 void __throw_length_error(const char*) {
   throw std::bad_alloc();
 }
+void __throw_bad_array_new_length() {
+  throw std::bad_alloc();
+}
 
 // The rest report misuse of an interface, which the program does not do.
 void __throw_logic_error(const char*) {

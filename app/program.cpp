@@ -10,6 +10,8 @@
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
+#include "icons/browse.h"
+#include "icons/win32_cache_name.h"
 
 namespace hemu {
 
@@ -45,11 +47,22 @@ class Program final : public MainWindowEvents {
 
   void on_click(Control button) noexcept override {
     try {
-      // 按钮1 and 按钮2 stay unbound until the browse commands exist.
-      if (button == Control::按钮3) {
-        AssociationServices services{toolkit_, registry_, files_, parts_.shell,
-                                     parts_.cached_icon_path};
-        run_association_command(services);
+      BrowseServices browse{toolkit_, parts_.cached_icon_path, cache_names_};
+      switch (button) {
+        case Control::按钮1:
+          run_program_browse(browse);
+          break;
+        case Control::按钮2:
+          run_icon_browse(browse);
+          break;
+        case Control::按钮3: {
+          AssociationServices services{toolkit_, registry_, files_, parts_.shell,
+                                       parts_.cached_icon_path};
+          run_association_command(services);
+          break;
+        }
+        default:
+          break;
       }
     } catch (const std::exception& error) {
       // Only a failed allocation can get here; it must not unwind through the window.
@@ -79,6 +92,9 @@ class Program final : public MainWindowEvents {
   WindowToolkit toolkit_;
   Win32Registry registry_;
   Win32FileSystem files_;
+  Win32TickSource ticks_;
+  // The seed counter lives as long as the run: names made within one tick still differ.
+  CacheNameGenerator cache_names_{ticks_};
 };
 
 }  // namespace

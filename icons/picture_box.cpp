@@ -1,8 +1,10 @@
 #include "icons/picture_box.h"
 
 #include <new>
+#include <optional>
 
 #include "app/handles.h"
+#include "icons/preview_picture.h"
 
 namespace hemu {
 
@@ -12,6 +14,8 @@ struct PictureBoxState {
   // The colour is read once, when the box is made, as the box's fixed background.
   UniqueBrush background{CreateSolidBrush(GetSysColor(COLOR_BTNFACE))};
   std::vector<std::uint8_t> data;
+  // Owns its icon handle: replacing or clearing the picture, or destroying the box, frees it.
+  std::optional<PreviewPicture> picture;
   // Kept for WM_GETFONT like any control's, though the box draws no text.
   HFONT font = nullptr;
 };
@@ -25,9 +29,7 @@ void paint(HWND box, PictureBoxState& state) {
   HDC dc = BeginPaint(box, &ps);
   RECT client;
   GetClientRect(box, &client);
-  HGDIOBJ previous = SelectObject(dc, state.background.get());
-  PatBlt(dc, 0, 0, client.right, client.bottom, PATCOPY);
-  SelectObject(dc, previous);
+  paint_preview(dc, client, state.background.get(), state.picture);
   EndPaint(box, &ps);
 }
 
@@ -87,6 +89,8 @@ void set_picture(HWND box, const std::vector<std::uint8_t>& bytes) {
   if (!state)
     return;
   state->data = bytes;
+  state->picture.reset();
+  state->picture = make_preview_picture(state->data);
   InvalidateRect(box, nullptr, FALSE);
 }
 
