@@ -1,0 +1,31 @@
+#pragma once
+// Drives the open-file dialog of a program started by DrivenProgram: Wine's dialog is a
+// top-level "#32770" window of the program's process, captioned with the dialog title.
+
+#include <windows.h>
+
+#include <string>
+
+#include "program_driver.h"
+
+namespace hemu::testing {
+
+// The visible dialog of the program with this caption, once it shows; null when it never does.
+HWND wait_for_open_dialog(const DrivenProgram& program, const std::string& title);
+
+// The text of the dialog's file-name box.
+std::string dialog_file_name(HWND dialog);
+
+// Types the path into the file-name box and presses OK.
+void confirm_file(HWND dialog, const std::string& path);
+// Presses OK on what the dialog shows.
+void press_ok(HWND dialog);
+void cancel_dialog(HWND dialog);
+// Closes the dialog the way its frame's close box does.
+void close_dialog(HWND dialog);
+
+// Waits until the dialog is gone and then until the command that opened it has run to its end:
+// the program's one thread answers a sent message only when it next looks for messages.
+bool wait_until_command_done(const DrivenProgram& program, HWND dialog);
+
+}  // namespace hemu::testing
