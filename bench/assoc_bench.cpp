@@ -1,9 +1,11 @@
 // One press associating 1,000 extensions, and one removing them, each against a plain loop of
-// the same registry calls, measured in the same run. Prints the ratios.
+// the same registry calls, measured in the same run. Prints the ratios; with --machine also
+// "bench.<name> <value>" lines for a report to read.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -131,7 +133,8 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool machine = argc > 1 && std::strcmp(argv[1], "--machine") == 0;
   const std::string stem = "HemuBench" + std::to_string(GetCurrentProcessId());
   std::vector<std::string> extensions;
   std::string text;
@@ -202,5 +205,10 @@ int main() {
   std::printf("|---|---|---|---|---|\n");
   std::printf("| associate | %.1f | %.1f | %.2f | <= 1.2 |\n", a, pa, a / pa);
   std::printf("| remove | %.1f | %.1f | %.2f | <= 1.2 |\n", r, pr, r / pr);
+  if (machine) {
+    std::printf("bench.assoc_rounds %d\nbench.assoc_extensions %d\n", kRounds, kExtensions);
+    std::printf("bench.assoc_press_ms %.3f\nbench.assoc_plain_ms %.3f\n", a, pa);
+    std::printf("bench.remove_press_ms %.3f\nbench.remove_plain_ms %.3f\n", r, pr);
+  }
   return 0;
 }

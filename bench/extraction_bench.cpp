@@ -1,6 +1,7 @@
 // Icon extraction of about 10 MB of images, from an icon file and from a module, against a
 // plain CopyFileA of as many bytes; with the peak working set each one needs.
 //   extraction_bench.exe            makes the inputs and measures each case in a process of its own
+//   extraction_bench.exe --machine  the same, and "bench.<name> <value>" lines for a report
 // Each case runs in a fresh process because the peak working set only ever grows.
 
 #include <windows.h>
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
   const std::string folder = work_folder();
   if (argc == 3 && std::string(argv[1]) == "measure")
     return measure(argv[2], folder);
+  const bool machine = argc == 2 && std::string(argv[1]) == "--machine";
 
   if (!make_inputs(folder)) {
     std::printf("cannot make the benchmark inputs in %s\n", folder.c_str());
@@ -189,6 +191,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%-22s %8.2f ms  peak working set +%6.2f MB\n", "CopyFileA", copy.seconds * 1000,
               (static_cast<double>(copy.peak) - copy.baseline) / megabyte);
+  if (machine)
+    std::printf("bench.extract_mb %.3f\nbench.extract_repeats %d\nbench.extract_copy_ms %.3f\n",
+                images / megabyte, kRepeats, copy.seconds * 1000);
   for (const char* which : {"icon_file", "module"}) {
     Result result;
     if (!run_case(which, folder, result)) {
@@ -201,6 +206,9 @@ int main(int argc, char** argv) {
         "    time ratio to the copy %.2f (goal 1.5 or less); memory goal +%.2f MB or less: %s\n",
         which, result.seconds * 1000, extra, result.written, result.seconds / copy.seconds,
         images / megabyte + 2, extra <= images / megabyte + 2 ? "met" : "missed");
+    if (machine)
+      std::printf("bench.extract_%s_ms %.3f\nbench.extract_%s_peak_extra_mb %.3f\n", which,
+                  result.seconds * 1000, which, extra);
   }
   return 0;
 }

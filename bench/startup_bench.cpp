@@ -1,7 +1,8 @@
 // Start-up of the program against a bare window program, run alternately under the same
 // conditions: time from process start to a visible main window, peak working set once shown,
 // and the program file's size and imports.
-//   startup_bench [rounds]
+//   startup_bench [rounds] [--machine]
+// With --machine it also prints "bench.<name> <value>" lines for a report to read.
 #include <windows.h>
 
 #include <psapi.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,7 +85,14 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  bool machine = false;
+  int rounds = 9;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--machine") == 0)
+      machine = true;
+    else
+      rounds = std::atoi(argv[i]);
+  }
   std::vector<double> program_times, bare_times;
   SIZE_T program_peak = 0, bare_peak = 0;
   for (int i = 0; i < rounds; ++i) {
@@ -115,5 +124,16 @@ int main(int argc, char** argv) {
   for (const std::string& name : hemu::pe_imports(path))
     std::printf(" %s", name.c_str());
   std::printf("\n");
+  if (machine) {
+    std::printf("bench.start_rounds %d\n", rounds);
+    std::printf("bench.start_program_ms %.3f\nbench.start_bare_ms %.3f\n", program_ms, bare_ms);
+    std::printf("bench.peak_program_kb %lu\nbench.peak_bare_kb %lu\n",
+                static_cast<unsigned long>(program_peak / 1024),
+                static_cast<unsigned long>(bare_peak / 1024));
+    std::printf("bench.program_bytes %lu\nbench.imports", attributes.nFileSizeLow);
+    for (const std::string& name : hemu::pe_imports(path))
+      std::printf(" %s", name.c_str());
+    std::printf("\n");
+  }
   return 0;
 }
