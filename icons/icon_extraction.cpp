@@ -53,7 +53,21 @@ struct ResourceBytes {
   DWORD size = 0;
 };
 
-std::optional<ResourceBytes> load_resource(HMODULE module, LPCSTR name, LPCSTR type) {
+// A module loaded as data is its file mapped as it lies on disk, at the handle's address with
+// the low marker bits cleared; a damaged resource directory may name bytes past the file's end,
+// which are not mapped. (A module the process had already loaded comes back as itself, mapped
+// whole as an image, and carries no marker bits.)
+bool within_file(HMODULE module, std::uint64_t file_size, const void* data, DWORD size) {
+  const auto handle = reinterpret_cast<std::uintptr_t>(module);
+  if ((handle & 3) == 0)
+    return true;
+  const std::uintptr_t base = handle & ~static_cast<std::uintptr_t>(3);
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  return start >= base && start - base <= file_size && size <= file_size - (start - base);
+}
+
+std::optional<ResourceBytes> load_resource(HMODULE module, std::uint64_t file_size, LPCSTR name,
+                                           LPCSTR type) {
   HRSRC found = FindResourceA(module, name, type);
   if (!found)
     return std::nullopt;
@@ -61,9 +75,10 @@ std::optional<ResourceBytes> load_resource(HMODULE module, LPCSTR name, LPCSTR t
   if (!loaded)
     return std::nullopt;
   const void* data = LockResource(loaded);
-  if (!data)
+  const DWORD size = SizeofResource(module, found);
+  if (!data || !within_file(module, file_size, data, size))
     return std::nullopt;
-  return ResourceBytes{static_cast<const std::uint8_t*>(data), SizeofResource(module, found)};
+  return ResourceBytes{static_cast<const std::uint8_t*>(data), size};
 }
 
 }  // namespace
@@ -71,15 +86,18 @@ std::optional<ResourceBytes> load_resource(HMODULE module, LPCSTR name, LPCSTR t
 std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
   // As data only: none of the module's code runs, and a module of another machine type loads too.
   UniqueModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  if (!module)
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  if (!module || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file))
     return std::nullopt;
+  const std::uint64_t file_size =
+      static_cast<std::uint64_t>(file.nFileSizeHigh) << 32 | file.nFileSizeLow;
   ResourceName group_name;
   EnumResourceNamesA(module.get(), RT_GROUP_ICON, take_first_name,
                      reinterpret_cast<LONG_PTR>(&group_name));
   if (!group_name.found || group_name.failed)
     return std::nullopt;
   const std::optional<ResourceBytes> group =
-      load_resource(module.get(), group_name.get(), RT_GROUP_ICON);
+      load_resource(module.get(), file_size, group_name.get(), RT_GROUP_ICON);
   if (!group || group->size < kGroupHeaderSize)
     return std::nullopt;
   const std::size_t count = read_u16_le(group->data + 4);
@@ -92,7 +110,7 @@ std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
       const std::uint8_t* entry = group->data + kGroupHeaderSize + i * kGroupEntrySize;
       const WORD id = read_u16_le(entry + kGroupEntryIdOffset);
       const std::optional<ResourceBytes> icon =
-          load_resource(module.get(), MAKEINTRESOURCEA(id), RT_ICON);
+          load_resource(module.get(), file_size, MAKEINTRESOURCEA(id), RT_ICON);
       if (!icon)
         return std::nullopt;
       images.push_back(
