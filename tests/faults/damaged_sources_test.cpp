@@ -1,0 +1,213 @@
+// Damaged modules and icon files chosen through the real program's icon browse: each must leave
+// no icon cache file, an empty preview and the waiting status, with the program still answering
+// and the registry untouched. A good icon is captured first, so that an empty preview proves the
+// damaged pick cleared it rather than that nothing was ever shown.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "fault_support.h"
+#include "pe_damage.h"
+#include "registry_snapshot.h"
+
+namespace hemu::faults {
+namespace {
+
+using testing::wait_until;
+
+std::string damaged_folder() {
+  return test_program_folder() + "damaged\\";
+}
+
+std::string icon_fixture(const std::string& name) {
+  return testing::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
+}
+
+std::string notepad() {
+  return windows_folder() + "notepad.exe";
+}
+
+// The originals, read once.
+struct Module {
+  Bytes bytes;
+  ResourceLayout layout;
+};
+
+const Module& module(const std::string& path) {
+  static std::map<std::string, Module> read;
+  auto found = read.find(path);
+  if (found == read.end()) {
+    Module m;
+    m.bytes = read_bytes(path);
+    if (auto layout = read_resource_layout(m.bytes))
+      m.layout = *layout;
+    found = read.emplace(path, std::move(m)).first;
+  }
+  return found->second;
+}
+
+const Module& groups() {
+  return module(icon_fixture("groups.dll"));
+}
+
+// Where the last image of an icon file ends, from its own directory.
+std::size_t icon_file_end(const Bytes& icon) {
+  std::size_t end = 0;
+  const std::size_t count = icon.size() >= 6 ? (icon[4] | icon[5] << 8) : 0;
+  for (std::size_t i = 0; i < count && 6 + 16 * i + 16 <= icon.size(); ++i) {
+    const std::uint8_t* entry = icon.data() + 6 + 16 * i;
+    const std::size_t size = entry[8] | entry[9] << 8 | entry[10] << 16 | entry[11] << 24;
+    const std::size_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24;
+    end = std::max(end, offset + size);
+  }
+  return end;
+}
+
+struct DamagedFile {
+  std::string name;  // also the file's stem
+  std::string ending;
+  std::function<Bytes()> make;
+};
+
+// The cuts of one module: before its PE header, before its sections, inside the resource root,
+// and inside the first image its first group names.
+std::vector<DamagedFile> cuts_of(const std::string& stem, const std::string& ending,
+                                 std::function<const Module&()> original, std::size_t first_cut) {
+  using Where = std::function<std::size_t(const ResourceLayout&)>;
+  const std::pair<const char*, Where> cuts[] = {
+      {"CutAfterMz", [](const ResourceLayout&) { return 2; }},
+      {"CutAfterDosHeader", [](const ResourceLayout&) { return 64; }},
+      {"CutAfterHeaders", [](const ResourceLayout& l) { return l.headers_end; }},
+      {"CutInResourceRoot", [](const ResourceLayout& l) { return l.resources + 16; }},
+      {"CutInFirstIcon", [](const ResourceLayout& l) { return l.first_icon_data + 40; }},
+  };
+  std::vector<DamagedFile> files;
+  for (std::size_t i = first_cut; i < std::size(cuts); ++i) {
+    const auto& [name, where] = cuts[i];
+    files.push_back({stem + name, ending, [original, where = where] {
+                       return cut(original().bytes, where(original().layout));
+                     }});
+  }
+  return files;
+}
+
+std::vector<DamagedFile> damaged_files() {
+  std::vector<DamagedFile> files = cuts_of("Fixture", ".dll", groups, 0);
+  // A real program: only the cuts inside its resources, as its headers are cut like the
+  // fixture's.
+  for (DamagedFile& file : cuts_of(
+           "Notepad", ".exe", []() -> const Module& { return module(notepad()); }, 3))
+    files.push_back(std::move(file));
+  const std::vector<DamagedFile> pointers = {
+      {"ResourceDirectoryBeyondTheImage", ".dll",
+       [] {
+         return with_resource_directory_at(groups().bytes, groups().layout,
+                                           groups().layout.image_size + 0x10000);
+       }},
+      {"IconDataBeyondTheFile", ".dll",
+       [] {
+         return with_data_address(groups().bytes, groups().layout.icon_entries,
+                                  groups().layout.image_size + 0x100000);
+       }},
+      {"GroupDataBeyondTheFile", ".dll",
+       [] {
+         return with_data_address(groups().bytes, groups().layout.group_entries,
+                                  groups().layout.image_size + 0x100000);
+       }},
+      {"IconDataRunningPastTheEnd", ".dll",
+       [] { return with_data_grown(groups().bytes, groups().layout.icon_entries, 0x200000); }},
+      {"GroupNamingAMissingIcon", ".dll",
+       [] { return read_bytes(icon_fixture("missing_icon.dll")); }},
+      {"EmptyExe", ".exe", [] { return Bytes(); }},
+      {"EmptyDll", ".dll", [] { return Bytes(); }},
+      {"EmptyIco", ".ico", [] { return Bytes(); }},
+      {"IconFileCutInItsHeader", ".ico",
+       [] { return cut(read_bytes(icon_fixture("stored_out_of_order.ico")), 3); }},
+      {"IconFileCutInItsDirectory", ".ico",
+       [] { return cut(read_bytes(icon_fixture("stored_out_of_order.ico")), 6 + 16); }},
+      {"IconFileCutInItsLastImage", ".ico",
+       [] {
+         const Bytes icon = read_bytes(icon_fixture("stored_out_of_order.ico"));
+         return cut(icon, icon_file_end(icon) - 1);
+       }},
+  };
+  files.insert(files.end(), pointers.begin(), pointers.end());
+  return files;
+}
+
+void PrintTo(const DamagedFile& file, std::ostream* out) {
+  *out << file.name << file.ending;
+}
+
+std::string path_of(const DamagedFile& file) {
+  return damaged_folder() + file.name + file.ending;
+}
+
+// A good icon file beside the damaged ones: the dialog stays in one small folder.
+std::string good_icon() {
+  return damaged_folder() + "good.ico";
+}
+
+class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
+ protected:
+  // Browsing touches no registry entry at all; the whole suite is checked at once, as a copy of
+  // the classes root takes as long as a browse.
+  static void SetUpTestSuite() {
+    CreateDirectoryA(damaged_folder().c_str(), nullptr);
+    write_bytes(good_icon(), read_bytes(icon_fixture("stored_out_of_order.ico")));
+    registry_before = new testing::RegistrySnapshot(testing::take_classes_snapshot());
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(testing::classes_differences(*registry_before, testing::take_classes_snapshot()),
+              std::set<std::string>{});
+    delete registry_before;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(read_resource_layout(groups().bytes)) << "the fixture module was not read";
+    ASSERT_TRUE(read_resource_layout(module(notepad()).bytes)) << "notepad.exe was not read";
+    ASSERT_TRUE(write_bytes(path_of(GetParam()), GetParam().make()));
+    cache_files_at_start = file_names(temp, "Cache*.ico");
+  }
+
+  // The good captures of the test leave their cache files; only those made here go.
+  void TearDown() override {
+    for (const std::string& name : file_names(temp, "Cache*.ico"))
+      if (!cache_files_at_start.count(name))
+        DeleteFileA((temp + name).c_str());
+  }
+
+  static testing::RegistrySnapshot* registry_before;
+  const std::string temp = windows_folder() + "Temp\\";
+  std::set<std::string> cache_files_at_start;
+};
+
+testing::RegistrySnapshot* DamagedSource::registry_before = nullptr;
+
+TEST_P(DamagedSource, WritesNothingAndClearsThePreview) {
+  Program program(program_file());
+  ASSERT_TRUE(program.ready());
+  ASSERT_TRUE(program.icon_browse(good_icon()));
+  ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }))
+      << "the good icon never showed, so clearing it would prove nothing";
+
+  const std::set<std::string> cache_files = file_names(temp, "Cache*.ico");
+  const bool came_back = program.icon_browse(path_of(GetParam()));
+  ASSERT_TRUE(program.answers()) << "the program crashed or hangs";
+  EXPECT_TRUE(came_back) << "the browse did not end as expected: " << program.status();
+  EXPECT_EQ(program.status(), kWaiting);
+  EXPECT_EQ(program.driver().message_box(), nullptr);
+  EXPECT_EQ(file_names(temp, "Cache*.ico"), cache_files) << "a cache file was written";
+  EXPECT_TRUE(wait_until([&] { return program.preview_is_empty(); }))
+      << "the previous picture stayed or something was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedSource, ::testing::ValuesIn(damaged_files()),
+                         [](const ::testing::TestParamInfo<DamagedFile>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace hemu::faults

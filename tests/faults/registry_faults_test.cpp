@@ -1,0 +1,299 @@
+// Registry faults under the real program: keys it may not write or delete, and extension
+// defaults of other types than text. The commands report none of them; each goes on with its
+// remaining entries, and nothing beyond the entries the press names may change.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+
+#include <memory>
+
+#include "app/handles.h"
+#include "fault_support.h"
+#include "registry_scratch.h"
+#include "registry_snapshot.h"
+
+namespace hemu::faults {
+namespace {
+
+using testing::RegistryValue;
+using testing::text_bytes;
+using Lines = std::set<std::string>;
+
+std::string notepad() {
+  return windows_folder() + "notepad.exe";
+}
+
+// Denies everyone some rights on a key below the classes root for the life of the guard. The
+// handle that set the denial keeps the right to change the key's security, so the guard can
+// always put the old list back.
+class AccessDenied {
+ public:
+  AccessDenied(const std::string& key_path, REGSAM denied) {
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, READ_CONTROL | WRITE_DAC,
+                      key_.put()) != ERROR_SUCCESS)
+      return;
+    DWORD size = 0;
+    RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    saved_.resize(size);
+    if (size == 0 || RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(),
+                                       &size) != ERROR_SUCCESS)
+      return;
+
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+      return;
+    // The denial comes first: the first entry that names a right decides it.
+    const DWORD acl_size = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
+    std::vector<BYTE> acl_bytes(acl_size);
+    auto* acl = reinterpret_cast<ACL*>(acl_bytes.data());
+    SECURITY_DESCRIPTOR descriptor;
+    const bool built = InitializeAcl(acl, acl_size, ACL_REVISION) &&
+                       AddAccessDeniedAce(acl, ACL_REVISION, denied, everyone) &&
+                       AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
+                       InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                       SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+    FreeSid(everyone);
+    set_ = built &&
+           RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  }
+  AccessDenied(const AccessDenied&) = delete;
+  AccessDenied& operator=(const AccessDenied&) = delete;
+  ~AccessDenied() {
+    if (set_)
+      RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data());
+  }
+  bool set() const { return set_; }
+
+ private:
+  UniqueKey key_;
+  std::vector<BYTE> saved_;
+  bool set_ = false;
+};
+
+// True when this process is refused the rights on the key, as the program will be.
+bool refused(const std::string& key_path, REGSAM rights) {
+  UniqueKey key;
+  return RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, rights, key.put()) ==
+         ERROR_ACCESS_DENIED;
+}
+
+// Wine 8 keeps a key's access list only partly: a denied KEY_SET_VALUE or KEY_CREATE_SUB_KEY
+// refuses opening that key with the right, but a denied DELETE is ignored (the key still opens
+// for DELETE and RegDeleteKeyA removes it), and a subkey is created below a key denied
+// KEY_CREATE_SUB_KEY when its path is given from an ancestor, as RegCreateKeyA does.
+constexpr char kIgnoredDenial[] =
+    "this Wine ignores the denial in the key's access list (RegSetKeySecurity took it, yet the "
+    "key still opens with the denied right), so the fault cannot be shown here";
+
+// Keys made by the test, deleted with everything under them at its end.
+class ScratchKeys {
+ public:
+  ScratchKeys() = default;
+  ScratchKeys(const ScratchKeys&) = delete;
+  ScratchKeys& operator=(const ScratchKeys&) = delete;
+  ~ScratchKeys() {
+    for (const std::string& key : keys_)
+      testing::delete_tree(key);
+  }
+  std::string add(const std::string& key) {
+    keys_.push_back(key);
+    return key;
+  }
+
+ private:
+  std::vector<std::string> keys_;
+};
+
+class RegistryFaults : public ::testing::Test {
+ protected:
+  void start(const std::string& file, const std::string& arguments = "") {
+    program = std::make_unique<Program>(file, arguments);
+    ASSERT_TRUE(program->ready()) << "the program's window did not show";
+  }
+
+  ScratchKeys keys;  // outlives the program and the denials
+  std::unique_ptr<Program> program;
+};
+
+TEST_F(RegistryFaults, AClassKeyItCannotWriteLeavesTheRestWrittenAndIsNotReported) {
+  const std::string class_name = keys.add(testing::scratch_name("HemuFaultLocked"));
+  const std::string extension = testing::scratch_name("hemufaultlocked");
+  keys.add("." + extension);
+  testing::put_raw_value(class_name, "", REG_SZ, text_bytes("Before"));
+
+  // The stored copy is made from a file of the test's own, named in the cached icon path.
+  ScratchFiles files;
+  const std::string icon_name = testing::scratch_name("HemuFaultIcon") + ".ico";
+  const std::string icon = files.add(windows_folder() + "Temp\\" + icon_name);
+  files.add(windows_folder() + "QVFileRel\\" + icon_name);
+  ASSERT_TRUE(write_bytes(icon, Bytes{0, 0, 1, 0, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(start(bound_program_file(), "--icon \"" + icon + "\""));
+
+  // Only the key's own values are denied: Wine would let its subkeys be made anyway.
+  const AccessDenied denial(class_name, KEY_SET_VALUE);
+  ASSERT_TRUE(denial.set()) << "RegSetKeySecurity failed";
+  if (!refused(class_name, KEY_SET_VALUE))
+    GTEST_SKIP() << kIgnoredDenial;
+
+  program->set(编辑框_程序路径, notepad());
+  program->set(编辑框_后缀名, extension);
+  program->set(编辑框_文件类型, "Locked Document");
+  program->set(编辑框_关联名, class_name);
+  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  EXPECT_EQ(program->press("文件关联完毕"), nullptr) << "a registry failure was reported";
+  EXPECT_EQ(program->status(), "文件关联完毕");
+  EXPECT_TRUE(program->answers());
+
+  // The class's description and edit flags could not be written; every entry after them was.
+  const std::string root = "HKCR\\" + class_name;
+  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()),
+            (Lines{"+" + root + "\\DefaultIcon", "+" + root + "\\DefaultIcon|",
+                   "+" + root + "\\Shell", "+" + root + "\\Shell\\Open",
+                   "+" + root + "\\Shell\\Open\\Command", "+" + root + "\\Shell\\Open\\Command|",
+                   "+HKCR\\." + extension, "+HKCR\\." + extension + "|"}));
+  EXPECT_EQ(testing::raw_value(class_name, ""), (RegistryValue{REG_SZ, text_bytes("Before")}));
+  EXPECT_FALSE(testing::raw_value(class_name, "EditFlags"));
+  EXPECT_EQ(
+      testing::raw_value(class_name + "\\DefaultIcon", ""),
+      (RegistryValue{REG_SZ, text_bytes(windows_folder() + "QVFileRel\\" + icon_name + ",0")}));
+  EXPECT_EQ(testing::raw_value("." + extension, ""),
+            (RegistryValue{REG_SZ, text_bytes(class_name)}));
+}
+
+TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndTheRemovalGoesOn) {
+  const std::string class_name = keys.add(testing::scratch_name("HemuFaultKept"));
+  const std::string extension = testing::scratch_name("hemufaultkept");
+  keys.add("." + extension);
+  testing::put_raw_value("." + extension, "", REG_SZ, text_bytes(class_name));
+  testing::put_raw_value(class_name, "", REG_SZ, text_bytes("Kept Document"));
+  testing::put_raw_value(class_name + "\\Shell\\Open\\Command", "", REG_SZ,
+                         text_bytes("\"x.exe\" \"%1\""));
+  testing::put_raw_value(class_name + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+  ASSERT_NO_FATAL_FAILURE(start(program_file()));
+
+  const AccessDenied denial(class_name + "\\DefaultIcon", DELETE);
+  ASSERT_TRUE(denial.set()) << "RegSetKeySecurity failed";
+  if (!refused(class_name + "\\DefaultIcon", DELETE))
+    GTEST_SKIP() << kIgnoredDenial;
+
+  program->set(编辑框_后缀名, extension);
+  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a registry failure was reported";
+  EXPECT_EQ(program->status(), "取消关联成功");
+  EXPECT_TRUE(program->answers());
+
+  // The verb's keys go; the icon key stays, and with it the class key that holds it.
+  const std::string root = "HKCR\\" + class_name;
+  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()),
+            (Lines{"-" + root + "\\Shell", "-" + root + "\\Shell\\Open",
+                   "-" + root + "\\Shell\\Open\\Command", "~HKCR\\." + extension + "|"}));
+  EXPECT_EQ(testing::raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes("")}));
+}
+
+TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesOn) {
+  struct Listed {
+    std::string extension, class_name;
+  };
+  std::vector<Listed> listed(2);
+  for (Listed& entry : listed) {
+    entry.extension = keys.add("." + testing::scratch_name("hemufaultstuck")).substr(1);
+    entry.class_name = keys.add(testing::scratch_name("HemuFaultStuck"));
+    testing::put_raw_value("." + entry.extension, "", REG_SZ, text_bytes(entry.class_name));
+    testing::put_raw_value(entry.class_name + "\\Shell\\Open\\Command", "", REG_SZ,
+                           text_bytes("x.exe"));
+  }
+  ASSERT_NO_FATAL_FAILURE(start(program_file()));
+
+  const AccessDenied denial("." + listed[0].extension, KEY_SET_VALUE);
+  ASSERT_TRUE(denial.set()) << "RegSetKeySecurity failed";
+  if (!refused("." + listed[0].extension, KEY_SET_VALUE))
+    GTEST_SKIP() << kIgnoredDenial;
+
+  program->set(编辑框_后缀名, listed[0].extension + "|" + listed[1].extension);
+  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a registry failure was reported";
+  EXPECT_EQ(program->status(), "取消关联成功");
+  EXPECT_TRUE(program->answers());
+
+  // Both classes go; the first extension keeps its default, the one after it is emptied.
+  Lines expected{"~HKCR\\." + listed[1].extension + "|"};
+  for (const Listed& entry : listed)
+    for (const char* key : {"", "\\Shell", "\\Shell\\Open", "\\Shell\\Open\\Command"})
+      expected.insert("-HKCR\\" + entry.class_name + key);
+  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()), expected);
+  EXPECT_EQ(testing::raw_value("." + listed[0].extension, ""),
+            (RegistryValue{REG_SZ, text_bytes(listed[0].class_name)}));
+}
+
+struct OddDefault {
+  const char* what;
+  DWORD type;
+  // The value's data, made from the name of a decoy class that a read taking the data for text
+  // would find and delete.
+  std::vector<BYTE> (*data)(const std::string& decoy);
+  bool has_decoy;
+};
+
+std::vector<BYTE> multi_text(const std::string& decoy) {
+  std::vector<BYTE> data = text_bytes(decoy);
+  data.push_back(0);
+  return data;
+}
+
+std::vector<BYTE> undefined_variable(const std::string&) {
+  return text_bytes("%HEMU_FAULTS_UNDEFINED_VARIABLE%");
+}
+
+// A number whose bytes read "HfD" and a NUL.
+std::vector<BYTE> dword_text(const std::string&) {
+  return {'H', 'f', 'D', 0};
+}
+
+const OddDefault kOddDefaults[] = {
+    {"REG_DWORD", REG_DWORD, dword_text, true},
+    {"REG_BINARY", REG_BINARY, text_bytes, true},
+    {"REG_MULTI_SZ", REG_MULTI_SZ, multi_text, true},
+    {"REG_NONE", REG_NONE, text_bytes, true},
+    // Expands to itself: it names a class that does not exist, so nothing is deleted.
+    {"REG_EXPAND_SZ", REG_EXPAND_SZ, undefined_variable, false},
+};
+
+TEST_F(RegistryFaults, ExtensionDefaultsThatAreNoTextNameNoClassAndBecomeEmptyText) {
+  std::string extension_list;
+  std::vector<std::string> extensions;
+  for (const OddDefault& odd : kOddDefaults) {
+    const std::string extension = testing::scratch_name("hemufaultodd");
+    keys.add("." + extension);
+    std::string decoy = testing::scratch_name("HemuFaultDecoy");
+    if (odd.type == REG_DWORD)
+      decoy = "HfD";
+    if (odd.has_decoy) {
+      keys.add(decoy);
+      testing::put_raw_value(decoy + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
+      testing::put_raw_value(decoy + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+    }
+    testing::put_raw_value("." + extension, "", odd.type, odd.data(decoy));
+    ASSERT_TRUE(testing::raw_value("." + extension, "")) << odd.what;
+    extensions.push_back(extension);
+    extension_list += (extension_list.empty() ? "" : "|") + extension;
+  }
+  ASSERT_NO_FATAL_FAILURE(start(program_file()));
+
+  program->set(编辑框_后缀名, extension_list);
+  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  EXPECT_EQ(program->press("取消关联成功"), nullptr);
+  EXPECT_EQ(program->status(), "取消关联成功");
+  EXPECT_TRUE(program->answers());
+
+  Lines expected;
+  for (std::size_t i = 0; i < extensions.size(); ++i) {
+    SCOPED_TRACE(kOddDefaults[i].what);
+    expected.insert("~HKCR\\." + extensions[i] + "|");
+    EXPECT_EQ(testing::raw_value("." + extensions[i], ""), (RegistryValue{REG_SZ, text_bytes("")}));
+  }
+  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()), expected);
+}
+
+}  // namespace
+}  // namespace hemu::faults
