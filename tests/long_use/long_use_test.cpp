@@ -213,7 +213,9 @@ class LongUse : public ::testing::Test {
                  {fixture_folder_ + "notes.txt", false}};
     cache_files_before_ = files_matching(temp + "Cache*.ico");
     stored_copies_before_ = files_matching(windows_folder() + "QVFileRel\\*");
-    stem_ = "hemulong" + std::to_string(GetCurrentProcessId()) + "x";
+    // Process ids repeat between runs under Wine; the tick count keeps a run's names its own.
+    stem_ = "hemulong" + std::to_string(GetCurrentProcessId()) + "t" +
+            std::to_string(GetTickCount()) + "x";
   }
 
   void TearDown() override { clean_up(); }
