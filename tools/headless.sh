@@ -13,6 +13,9 @@ headless_start() {
     [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.05
   done
+  # With no window manager on the display, Wine waits for one whenever a managed window
+  # (a dialog, a message box) closes; unmanaged windows close at once.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
 }
 
 # Ends every Wine process of the prefix, then the display.
