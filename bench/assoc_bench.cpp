@@ -85,7 +85,8 @@ void plain_associate(const std::vector<std::string>& extensions, const std::stri
 }
 
 // The same calls the removal makes, written out: read the class, then per key a value
-// deletion attempt followed by a key deletion, then the empty default.
+// deletion attempt followed by a key deletion (named without its leading backslash, which the
+// registry refuses there), then the empty default.
 void plain_remove(const std::vector<std::string>& extensions) {
   for (const std::string& ext : extensions) {
     std::string cls;
@@ -112,7 +113,7 @@ void plain_remove(const std::vector<std::string>& extensions) {
             RegDeleteValueA(key.get(), item.value_name.c_str()) == ERROR_SUCCESS)
           continue;
       }
-      RegDeleteKeyA(HKEY_CLASSES_ROOT, whole.c_str());
+      RegDeleteKeyA(HKEY_CLASSES_ROOT, whole.c_str() + 1);  // without the leading backslash
     }
     plain_write("." + ext, "", REG_SZ, "", 1);
   }
