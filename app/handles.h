@@ -66,5 +66,7 @@ using UniqueIcon = UniqueHandle<HICON, NullIsInvalid<HICON, DestroyIcon>>;
 using UniqueBrush = UniqueHandle<HBRUSH, NullIsInvalid<HBRUSH, close_gdi_object>>;
 using UniqueBitmap = UniqueHandle<HBITMAP, NullIsInvalid<HBITMAP, close_gdi_object>>;
 using UniqueEvent = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, CloseHandle>>;
+using UniqueMapping = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, CloseHandle>>;
+using UniqueView = UniqueHandle<const void*, NullIsInvalid<const void*, UnmapViewOfFile>>;
 
 }  // namespace hemu

@@ -40,25 +40,23 @@ std::uint8_t colour_count(const IconImage& image) {
 }
 
 bool write_image(ByteSink& sink, const IconImage& image) {
-  const std::vector<std::uint8_t>& bytes = image.bytes;
+  const std::uint8_t* bytes = image.data();
+  const std::size_t size = image.size();
   // An image too short to hold the field has nothing to clear and goes out as it is, like a PNG:
   // dropping it would leave the directory describing fewer images than the source holds.
-  if (image.png || bytes.size() < kSizeImageEnd)
-    return write_all(sink, bytes.data(), bytes.size());
+  if (image.png || size < kSizeImageEnd)
+    return write_all(sink, bytes, size);
   std::uint8_t head[kSizeImageEnd];
-  std::copy(bytes.begin(), bytes.begin() + kSizeImageOffset, head);
+  std::copy(bytes, bytes + kSizeImageOffset, head);
   write_u32_le(head + kSizeImageOffset, 0);
   return write_all(sink, head, sizeof head) &&
-         write_all(sink, bytes.data() + kSizeImageEnd, bytes.size() - kSizeImageEnd);
+         write_all(sink, bytes + kSizeImageEnd, size - kSizeImageEnd);
 }
 
-}  // namespace
-
-IconImage make_icon_image(std::vector<std::uint8_t> bytes) {
-  IconImage image;
-  image.bytes = std::move(bytes);
-  const std::uint8_t* data = image.bytes.data();
-  const std::size_t size = image.bytes.size();
+// Takes the numbers from the image's own header.
+void describe(IconImage& image) {
+  const std::uint8_t* data = image.data();
+  const std::size_t size = image.size();
   if (starts_with_png_signature(data, size)) {
     image.png = true;
     if (const std::optional<PngHeader> header = read_png_header(data, size)) {
@@ -67,7 +65,7 @@ IconImage make_icon_image(std::vector<std::uint8_t> bytes) {
       image.planes = 1;
       image.bit_count = header->bit_count;
     }
-    return image;
+    return;
   }
   if (size >= 8)
     image.width = read_i32_le(data + 4);
@@ -77,6 +75,22 @@ IconImage make_icon_image(std::vector<std::uint8_t> bytes) {
     image.planes = read_u16_le(data + 12);
   if (size >= 16)
     image.bit_count = read_u16_le(data + 14);
+}
+
+}  // namespace
+
+IconImage make_icon_image(std::vector<std::uint8_t> bytes) {
+  IconImage image;
+  image.bytes = std::move(bytes);
+  describe(image);
+  return image;
+}
+
+IconImage borrow_icon_image(const std::uint8_t* data, std::size_t size) {
+  IconImage image;
+  image.borrowed = data;
+  image.borrowed_size = size;
+  describe(image);
   return image;
 }
 
@@ -105,6 +119,10 @@ std::optional<IconImageSet> read_icon_file(ByteSource& source) {
       // A damaged entry must not make us allocate what the file could never hold.
       if (byte_count > size || offset > size - byte_count)
         return std::nullopt;
+      if (const std::uint8_t* lent = source.lend(offset, byte_count)) {
+        images.push_back(borrow_icon_image(lent, byte_count));
+        continue;
+      }
       std::vector<std::uint8_t> bytes(byte_count);
       if (!source.seek(offset) || !source.read_exact(bytes.data(), bytes.size()))
         return std::nullopt;
@@ -124,7 +142,7 @@ bool write_icon_file(const IconImageSet& images, ByteSink& sink) {
   const std::uint64_t data_start = kHeaderSize + kEntrySize * images.size();
   std::uint64_t end = data_start;
   for (const IconImage& image : images)
-    end += image.bytes.size();
+    end += image.size();
   if (end > std::numeric_limits<std::uint32_t>::max())
     return false;
 
@@ -139,7 +157,7 @@ bool write_icon_file(const IconImageSet& images, ByteSink& sink) {
     entry[2] = colour_count(image);
     write_u16_le(entry + 4, image.planes);
     write_u16_le(entry + 6, image.bit_count);
-    const auto byte_count = static_cast<std::uint32_t>(image.bytes.size());
+    const auto byte_count = static_cast<std::uint32_t>(image.size());
     write_u32_le(entry + 8, byte_count);
     write_u32_le(entry + 12, offset);
     if (!write_all(sink, entry, sizeof entry))

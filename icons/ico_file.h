@@ -14,11 +14,18 @@ namespace hemu {
 // elsewhere plays no part.
 struct IconImage {
   std::vector<std::uint8_t> bytes;
+  // Memory the set does not own, used instead of bytes when a source lent its own (a file or
+  // module mapped for the extraction); it must outlive the set.
+  const std::uint8_t* borrowed = nullptr;
+  std::size_t borrowed_size = 0;
   std::int32_t width = 0;
   std::int32_t height = 0;  // rows of the colour part only: the header counts the mask rows too
   std::uint16_t planes = 0;
   std::uint16_t bit_count = 0;
   bool png = false;
+
+  const std::uint8_t* data() const { return borrowed ? borrowed : bytes.data(); }
+  std::size_t size() const { return borrowed ? borrowed_size : bytes.size(); }
 };
 
 using IconImageSet = std::vector<IconImage>;
@@ -27,6 +34,8 @@ using IconImageSet = std::vector<IconImage>;
 // field as 0. A PNG image is described by its IHDR chunk (one plane, channels times bit depth
 // bits); a PNG signature without a complete IHDR leaves every number 0.
 IconImage make_icon_image(std::vector<std::uint8_t> bytes);
+// The same for memory the image does not own.
+IconImage borrow_icon_image(const std::uint8_t* data, std::size_t size);
 
 // Random access to the bytes of a file.
 class ByteSource {
@@ -36,6 +45,13 @@ class ByteSource {
   virtual bool seek(std::uint64_t offset) = 0;
   // True only when all count bytes were read.
   virtual bool read_exact(std::uint8_t* buffer, std::size_t count) = 0;
+  // The count bytes at offset in memory that stays valid as long as the source, or null when
+  // the source has no such memory (or the bytes do not lie inside it): they are read instead.
+  virtual const std::uint8_t* lend(std::uint64_t offset, std::size_t count) {
+    (void)offset;
+    (void)count;
+    return nullptr;
+  }
 };
 
 // Sequential output of a file being written.
@@ -50,6 +66,7 @@ class ByteSink {
 // byte count and offset are used. Nothing when the header is not that of an icon (reserved 0,
 // type 1), or when the directory or any image does not lie wholly inside the source: the sizes
 // are checked against the source before anything is allocated for them.
+// Images the source can lend are borrowed rather than copied.
 std::optional<IconImageSet> read_icon_file(ByteSource& source);
 
 // Writes the images as an icon file: the header, a directory computed from the images alone and

@@ -83,21 +83,23 @@ std::optional<ResourceBytes> load_resource(HMODULE module, std::uint64_t file_si
 
 }  // namespace
 
-std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
-  // As data only: none of the module's code runs, and a module of another machine type loads too.
-  UniqueModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+namespace {
+
+// The first icon group of a module loaded as data. Borrowed images point into the module and
+// must be used before it is released; otherwise each image is copied.
+std::optional<IconImageSet> first_icon_group(HMODULE module, const std::string& path, bool borrow) {
   WIN32_FILE_ATTRIBUTE_DATA file{};
-  if (!module || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file))
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file))
     return std::nullopt;
   const std::uint64_t file_size =
       static_cast<std::uint64_t>(file.nFileSizeHigh) << 32 | file.nFileSizeLow;
   ResourceName group_name;
-  EnumResourceNamesA(module.get(), RT_GROUP_ICON, take_first_name,
+  EnumResourceNamesA(module, RT_GROUP_ICON, take_first_name,
                      reinterpret_cast<LONG_PTR>(&group_name));
   if (!group_name.found || group_name.failed)
     return std::nullopt;
   const std::optional<ResourceBytes> group =
-      load_resource(module.get(), file_size, group_name.get(), RT_GROUP_ICON);
+      load_resource(module, file_size, group_name.get(), RT_GROUP_ICON);
   if (!group || group->size < kGroupHeaderSize)
     return std::nullopt;
   const std::size_t count = read_u16_le(group->data + 4);
@@ -110,16 +112,27 @@ std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
       const std::uint8_t* entry = group->data + kGroupHeaderSize + i * kGroupEntrySize;
       const WORD id = read_u16_le(entry + kGroupEntryIdOffset);
       const std::optional<ResourceBytes> icon =
-          load_resource(module.get(), file_size, MAKEINTRESOURCEA(id), RT_ICON);
+          load_resource(module, file_size, MAKEINTRESOURCEA(id), RT_ICON);
       if (!icon)
         return std::nullopt;
       images.push_back(
-          make_icon_image(std::vector<std::uint8_t>(icon->data, icon->data + icon->size)));
+          borrow ? borrow_icon_image(icon->data, icon->size)
+                 : make_icon_image(std::vector<std::uint8_t>(icon->data, icon->data + icon->size)));
     }
     return images;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
+  // As data only: none of the module's code runs, and a module of another machine type loads too.
+  UniqueModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  if (!module)
+    return std::nullopt;
+  return first_icon_group(module.get(), path, false);
 }
 
 std::optional<IconImageSet> read_icon_file(const std::string& path) {
@@ -131,6 +144,32 @@ std::optional<IconImageSet> read_icon_file(const std::string& path) {
   return read_icon_file(source);
 }
 
+namespace {
+
+// Extraction without copying the images: they are written from the source's own memory, while
+// the file or module is still mapped. The results are those of reading into owned images.
+void extract_from_icon_file(const std::string& source, const std::string& target) {
+  UniqueFile file(CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file)
+    return;
+  MappedFileSource mapped(file.get());
+  FileByteSource unmapped(file.get());
+  ByteSource& bytes = mapped.valid() ? static_cast<ByteSource&>(mapped) : unmapped;
+  if (const std::optional<IconImageSet> images = read_icon_file(bytes))
+    write_icon_file(target, *images);
+}
+
+void extract_from_module(const std::string& source, const std::string& target) {
+  UniqueModule module(LoadLibraryExA(source.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  if (!module)
+    return;
+  if (const std::optional<IconImageSet> images = first_icon_group(module.get(), source, true))
+    write_icon_file(target, *images);
+}
+
+}  // namespace
+
 bool write_icon_file(const std::string& path, const IconImageSet& images) {
   UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -141,19 +180,16 @@ bool write_icon_file(const std::string& path, const IconImageSet& images) {
 }
 
 void extract_icon(const std::string& source, const std::string& target) {
-  std::optional<IconImageSet> images;
   switch (source_kind(source)) {
     case SourceKind::icon_file:
-      images = read_icon_file(source);
+      extract_from_icon_file(source, target);
       break;
     case SourceKind::module:
-      images = read_module_icon_group(source);
+      extract_from_module(source, target);
       break;
     case SourceKind::none:
-      return;
+      break;
   }
-  if (images)
-    write_icon_file(target, *images);
 }
 
 }  // namespace hemu

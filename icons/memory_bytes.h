@@ -9,11 +9,13 @@
 
 namespace hemu {
 
+// Lending its memory is optional, so that both ways of taking an image can be checked.
 class MemoryByteSource final : public ByteSource {
  public:
-  MemoryByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  explicit MemoryByteSource(const std::vector<std::uint8_t>& bytes)
-      : MemoryByteSource(bytes.data(), bytes.size()) {}
+  MemoryByteSource(const std::uint8_t* data, std::size_t size, bool lends = false)
+      : data_(data), size_(size), lends_(lends) {}
+  explicit MemoryByteSource(const std::vector<std::uint8_t>& bytes, bool lends = false)
+      : MemoryByteSource(bytes.data(), bytes.size(), lends) {}
 
   std::uint64_t size() override { return size_; }
   bool seek(std::uint64_t offset) override {
@@ -30,10 +32,16 @@ class MemoryByteSource final : public ByteSource {
     position_ += count;
     return true;
   }
+  const std::uint8_t* lend(std::uint64_t offset, std::size_t count) override {
+    if (!lends_ || offset > size_ || count > size_ - offset)
+      return nullptr;
+    return data_ + offset;
+  }
 
  private:
   const std::uint8_t* data_;
   std::size_t size_;
+  bool lends_;
   std::size_t position_ = 0;
 };
 

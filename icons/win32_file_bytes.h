@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "app/handles.h"
 #include "icons/ico_file.h"
 
 namespace hemu {
@@ -16,6 +17,27 @@ class FileByteSource final : public ByteSource {
 
  private:
   HANDLE file_;
+};
+
+// An open file mapped whole for reading, so that its bytes are lent rather than copied. A file
+// that cannot be mapped (an empty one, among others) leaves the source invalid.
+class MappedFileSource final : public ByteSource {
+ public:
+  explicit MappedFileSource(HANDLE file);
+  bool valid() const { return static_cast<bool>(view_); }
+
+  std::uint64_t size() override { return size_; }
+  bool seek(std::uint64_t offset) override;
+  bool read_exact(std::uint8_t* buffer, std::size_t count) override;
+  const std::uint8_t* lend(std::uint64_t offset, std::size_t count) override;
+
+ private:
+  const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(view_.get()); }
+
+  UniqueMapping mapping_;
+  UniqueView view_;
+  std::size_t size_ = 0;
+  std::size_t position_ = 0;
 };
 
 class FileByteSink final : public ByteSink {

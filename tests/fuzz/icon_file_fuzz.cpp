@@ -51,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hemu::MemoryByteSink sink;
   require(hemu::write_icon_file(*images, sink));
   const std::vector<std::uint8_t>& written = sink.bytes();
+
+  // Images lent by the source rather than copied read and write the same.
+  hemu::MemoryByteSource lending(data, size, true);
+  const std::optional<hemu::IconImageSet> borrowed = hemu::read_icon_file(lending);
+  hemu::MemoryByteSink borrowed_sink;
+  require(borrowed && hemu::write_icon_file(*borrowed, borrowed_sink) &&
+          borrowed_sink.bytes() == written);
   hemu::choose_preview_image(written.data(), written.size());
 
   hemu::MemoryByteSource again(written);

@@ -49,9 +49,20 @@ Bytes written_bytes(const IconImageSet& images) {
   return sink.bytes();
 }
 
+// Reads both ways a source can give its images, copied and lent, which must read the same.
 std::optional<IconImageSet> read_bytes(const Bytes& bytes) {
   MemoryByteSource source(bytes);
-  return read_icon_file(source);
+  std::optional<IconImageSet> copied = read_icon_file(source);
+  MemoryByteSource lending(bytes, true);
+  const std::optional<IconImageSet> borrowed = read_icon_file(lending);
+  EXPECT_EQ(copied.has_value(), borrowed.has_value());
+  if (copied && borrowed) {
+    EXPECT_EQ(written_bytes(*copied), written_bytes(*borrowed));
+    for (const IconImage& image : *borrowed)
+      EXPECT_TRUE(image.bytes.empty() && image.borrowed >= bytes.data() &&
+                  image.borrowed + image.size() <= bytes.data() + bytes.size());
+  }
+  return copied;
 }
 
 TEST(IconImage, TakesItsNumbersFromItsOwnHeader) {
