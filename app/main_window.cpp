@@ -102,11 +102,11 @@ bool MainWindow::create() {
 bool MainWindow::create_controls() {
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (int i = 0; i < kControlCount; ++i) {
-    const ControlSpec& spec = kControls[i];
-    HWND parent = spec.inside_group ? control(Control::分组框1) : window_;
+    const ControlSpec& layout = kControls[i];
+    HWND parent = layout.inside_group ? control(Control::分组框1) : window_;
     controls_[i] = CreateWindowExA(
-        spec.ex_style, spec.window_class, spec.text, WS_CHILD | WS_VISIBLE | spec.style, spec.x,
-        spec.y, spec.width, spec.height, parent,
+        layout.ex_style, layout.window_class, layout.text, WS_CHILD | WS_VISIBLE | layout.style,
+        layout.x, layout.y, layout.width, layout.height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance_, nullptr);
     if (!controls_[i])
       return false;
