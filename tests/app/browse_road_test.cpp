@@ -19,12 +19,14 @@
 #include "dialog_driver.h"
 #include "icons/preview_picture.h"
 #include "program_driver.h"
+#include "window_children.h"
 #include "registry_scratch.h"
 
 namespace hemu {
 namespace {
 
 using testing::DrivenProgram;
+using namespace testing;  // the window's children by name
 using testing::raw_value;
 using testing::RegistryValue;
 using testing::text_bytes;
@@ -38,28 +40,6 @@ constexpr char kIconTitle[] = "请选择图标路径:";
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
 constexpr char kWaiting[] = "等待用户输入";
 constexpr char kDescription[] = "禾木测试文档";
-
-// The window's children in creation order.
-enum Child {
-  标签1,
-  编辑框_程序路径,
-  按钮1,
-  标签2,
-  标签3,
-  编辑框_后缀名,
-  标签4,
-  按钮2,
-  编辑框_图标路径,
-  分组框1,
-  图片框,
-  标签5,
-  编辑框_文件类型,
-  标签6,
-  编辑框_关联名,
-  按钮3,
-  状态条1,
-  kChildCount
-};
 
 std::string windows_folder() {
   char buffer[MAX_PATH] = "";

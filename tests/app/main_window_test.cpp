@@ -11,36 +11,16 @@
 #include <cstring>
 
 #include "program_driver.h"
+#include "window_children.h"
 
 namespace hemu {
 namespace {
 
 using testing::DrivenProgram;
+using namespace testing;  // the window's children by name
 using testing::wait_until;
 
 constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
-
-// The window's children in creation order, which is also the Tab order.
-enum Child {
-  标签1,
-  编辑框_程序路径,
-  按钮1,
-  标签2,
-  标签3,
-  编辑框_后缀名,
-  标签4,
-  按钮2,
-  编辑框_图标路径,
-  分组框1,
-  图片框,
-  标签5,
-  编辑框_文件类型,
-  标签6,
-  编辑框_关联名,
-  按钮3,
-  状态条1,
-  kChildCount
-};
 
 struct ExpectedControl {
   Child child;

@@ -51,7 +51,7 @@ ProgramSession::ProgramSession(const std::string& program_file) : program_(progr
     return;
   }
   controls_ = program_.controls();
-  if (controls_.size() != static_cast<std::size_t>(Child::count)) {
+  if (controls_.size() != static_cast<std::size_t>(kChildCount)) {
     start_problem_ = "the window has " + std::to_string(controls_.size()) + " controls";
     return;
   }

@@ -10,30 +10,9 @@
 #include <vector>
 
 #include "tests/app/program_driver.h"
+#include "tests/app/window_children.h"
 
 namespace hemu::testing {
-
-// The main window's children in creation order.
-enum class Child {
-  标签1,
-  编辑框_程序路径,
-  按钮1,
-  标签2,
-  标签3,
-  编辑框_后缀名,
-  标签4,
-  按钮2,
-  编辑框_图标路径,
-  分组框1,
-  图片框,
-  标签5,
-  编辑框_文件类型,
-  标签6,
-  编辑框_关联名,
-  按钮3,
-  状态条1,
-  count
-};
 
 // Polls until ready() holds or the time is up; true when it held. Finer grained than
 // wait_until(), as a long run waits thousands of times.
