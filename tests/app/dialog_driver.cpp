@@ -6,38 +6,16 @@ namespace {
 
 constexpr int kFileNameBox = 0x47C;
 
-struct DialogSearch {
-  DWORD process_id;
-  const std::string& title;
-  HWND found;
-};
-
-BOOL CALLBACK match_dialog(HWND window, LPARAM search_address) {
-  auto& search = *reinterpret_cast<DialogSearch*>(search_address);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof(name));
-  if (owner != search.process_id || !IsWindowVisible(window) || lstrcmpA(name, "#32770") != 0)
-    return TRUE;
-  char caption[256] = "";
-  GetWindowTextA(window, caption, sizeof(caption));
-  if (search.title != caption)
-    return TRUE;
-  search.found = window;
-  return FALSE;
-}
-
 }  // namespace
 
 HWND wait_for_open_dialog(const DrivenProgram& program, const std::string& title) {
-  DialogSearch search{program.process_id(), title, nullptr};
+  HWND dialog = nullptr;
   wait_until([&] {
-    EnumWindows(match_dialog, reinterpret_cast<LPARAM>(&search));
+    dialog = find_top_level_window(program.process_id(), "#32770", title.c_str());
     // The box is made after the frame shows; a dialog without it cannot be driven yet.
-    return search.found && GetDlgItem(search.found, kFileNameBox);
+    return dialog && GetDlgItem(dialog, kFileNameBox);
   });
-  return search.found;
+  return dialog;
 }
 
 std::string dialog_file_name(HWND dialog) {

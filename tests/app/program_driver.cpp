@@ -12,6 +12,7 @@ namespace {
 struct WindowSearch {
   DWORD process_id;
   const char* window_class;
+  const char* title;
   HWND found;
 };
 
@@ -19,20 +20,16 @@ BOOL CALLBACK match_window(HWND window, LPARAM search_address) {
   auto& search = *reinterpret_cast<WindowSearch*>(search_address);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  char name[64] = "";
+  if (owner != search.process_id || !IsWindowVisible(window))
+    return TRUE;
+  char name[64] = "", title[256] = "";
   GetClassNameA(window, name, sizeof(name));
-  if (owner == search.process_id && IsWindowVisible(window) &&
-      lstrcmpiA(name, search.window_class) == 0) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND find_top_level(DWORD process_id, const char* window_class) {
-  WindowSearch search{process_id, window_class, nullptr};
-  EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  GetWindowTextA(window, title, sizeof(title));
+  if (lstrcmpiA(name, search.window_class) != 0 ||
+      (search.title && lstrcmpA(title, search.title) != 0))
+    return TRUE;
+  search.found = window;
+  return FALSE;
 }
 
 BOOL CALLBACK collect_child(HWND window, LPARAM list_address) {
@@ -68,6 +65,12 @@ class RemoteBuffer {
 
 }  // namespace
 
+HWND find_top_level_window(DWORD process_id, const char* window_class, const char* title) {
+  WindowSearch search{process_id, window_class, title, nullptr};
+  EnumWindows(match_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!ready()) {
@@ -99,7 +102,7 @@ DrivenProgram::DrivenProgram(const std::string& program, const std::string& argu
     return;
   }
   wait_until([&] {
-    window_ = find_top_level(process_.dwProcessId, "Quorvanta");
+    window_ = find_top_level_window(process_.dwProcessId, "Quorvanta");
     return window_ != nullptr;
   });
 }
@@ -187,7 +190,7 @@ void DrivenProgram::press(WORD key, bool shift) const {
 }
 
 HWND DrivenProgram::message_box() const {
-  return find_top_level(process_.dwProcessId, "#32770");
+  return find_top_level_window(process_.dwProcessId, "#32770");
 }
 
 HWND DrivenProgram::wait_for_message_box() const {

@@ -15,6 +15,10 @@ namespace hemu::testing {
 bool wait_until(const std::function<bool()>& ready,
                 std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
+// A visible top-level window of the process with that class (in any case) and, when a title is
+// given, that title; null when there is none.
+HWND find_top_level_window(DWORD process_id, const char* window_class, const char* title = nullptr);
+
 // A Windows path for a file the build names with a host path.
 std::string windows_path(const std::string& host_path);
 

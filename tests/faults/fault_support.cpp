@@ -10,33 +10,6 @@ namespace {
 constexpr int kFileNameBox = 0x47C;
 constexpr char kIconDialogTitle[] = "请选择图标路径:";
 
-struct DialogSearch {
-  DWORD process_id;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK match_dialog(HWND window, LPARAM search_address) {
-  auto& search = *reinterpret_cast<DialogSearch*>(search_address);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char name[64] = "", title[256] = "";
-  GetClassNameA(window, name, sizeof(name));
-  GetWindowTextA(window, title, sizeof(title));
-  if (owner == search.process_id && IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0 &&
-      lstrcmpA(title, search.title) == 0) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND find_dialog(DWORD process_id, const char* title) {
-  DialogSearch search{process_id, title, nullptr};
-  EnumWindows(match_dialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 std::string parent_of(const std::string& path) {
   return path.substr(0, path.find_last_of('\\') + 1);
 }
@@ -132,7 +105,7 @@ bool Program::icon_browse(const std::string& path) {
   PostMessageA(child(按钮2), BM_CLICK, 0, 0);
   HWND dialog = nullptr, name_box = nullptr;
   if (!testing::wait_until([&] {
-        dialog = find_dialog(program_.process_id(), kIconDialogTitle);
+        dialog = testing::find_top_level_window(program_.process_id(), "#32770", kIconDialogTitle);
         name_box = dialog ? GetDlgItem(dialog, kFileNameBox) : nullptr;
         return name_box != nullptr;
       }))

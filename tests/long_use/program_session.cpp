@@ -11,28 +11,6 @@ namespace {
 constexpr SIZE_T kRemoteTextSize = 256;
 constexpr int kFileNameBox = 0x47C;
 
-struct DialogSearch {
-  DWORD process_id;
-  const std::string* title;
-  HWND found;
-};
-
-BOOL CALLBACK match_dialog(HWND window, LPARAM search_address) {
-  auto& search = *reinterpret_cast<DialogSearch*>(search_address);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search.process_id || !IsWindowVisible(window))
-    return TRUE;
-  char name[64] = "", title[256] = "";
-  GetClassNameA(window, name, sizeof(name));
-  GetWindowTextA(window, title, sizeof(title));
-  if (lstrcmpA(name, "#32770") == 0 && *search.title == title) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 bool poll_until(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
@@ -92,9 +70,7 @@ void ProgramSession::click(Child button) const {
 }
 
 HWND ProgramSession::find_dialog(const std::string& title) const {
-  DialogSearch search{program_.process_id(), &title, nullptr};
-  EnumWindows(match_dialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return find_top_level_window(program_.process_id(), "#32770", title.c_str());
 }
 
 HWND ProgramSession::wait_for_dialog(const std::string& title) const {
