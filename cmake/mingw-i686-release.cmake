@@ -1,0 +1,5 @@
+# The program file as it is shipped: the same cross-compiler with the win32 thread model, whose
+# runtime needs no winpthread. GoogleTest needs the posix model, so this tree builds no tests.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
