@@ -1,5 +1,7 @@
 #include "app/dialog_filter.h"
 
+#include "base/gbk.h"
+
 namespace hemu {
 
 namespace {
@@ -7,14 +9,8 @@ namespace {
 // Whether text ends with two separators of their own; a trail byte 0x7C does not count.
 bool ends_with_two_separators(std::string_view text) {
   int trailing = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size()) {
-      ++i;
-      trailing = 0;
-    } else {
-      trailing = text[i] == '|' ? trailing + 1 : 0;
-    }
-  }
+  for (std::size_t i = 0; i < text.size(); i += gbk_character_size(text, i))
+    trailing = gbk_character_size(text, i) == 1 && text[i] == '|' ? trailing + 1 : 0;
   return trailing >= 2;
 }
 
@@ -24,10 +20,8 @@ std::string dialog_filter_list(std::string_view text) {
   std::string list(text);
   if (!ends_with_two_separators(text))
     list += "||";
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (static_cast<unsigned char>(list[i]) >= 0x80 && i + 1 < list.size())
-      ++i;
-    else if (list[i] == '|')
+  for (std::size_t i = 0; i < list.size(); i += gbk_character_size(list, i)) {
+    if (list[i] == '|')
       list[i] = '\0';
   }
   return list;

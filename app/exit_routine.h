@@ -17,7 +17,6 @@ class ExitRoutineSlot {
   }
   // A fatal error ends the program without the routine.
   void drop() { routine_ = nullptr; }
-  bool holds_routine() const { return static_cast<bool>(routine_); }
 
  private:
   std::function<void()> routine_;

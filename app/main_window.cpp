@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "app/help_text.h"
-#include "icons/picture_box.h"
+#include "icons/win32_picture_box.h"
 
 namespace hemu {
 
@@ -53,6 +53,17 @@ constexpr ControlSpec kControls[] = {
 };
 static_assert(std::size(kControls) == kControlCount);
 
+// The control ids, the Tab order and the toolkit's addressing all take a control's place in the
+// table for its enumeration value.
+constexpr bool in_enumeration_order() {
+  for (int i = 0; i < kControlCount; ++i) {
+    if (kControls[i].control != static_cast<Control>(i))
+      return false;
+  }
+  return true;
+}
+static_assert(in_enumeration_order());
+
 constexpr int kStatusLabelRight = 60;
 constexpr char kStatusLabel[] = "当前状态:";
 constexpr char kStatusAtStart[] = "等待用户输入";
@@ -87,6 +98,10 @@ bool MainWindow::create() {
 
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
+  // The procedure stores the handle while the window is being made (WM_NCCREATE), so that the
+  // messages sent before CreateWindowExA returns already reach this object; if the window is
+  // destroyed during creation the handle is cleared again, and window_ alone says whether it
+  // exists.
   CreateWindowExA(0, kWindowClass, "", kWindowStyle, left, top, kWindowWidth, kWindowHeight,
                   nullptr, nullptr, instance_, this);
   if (!window_)
@@ -125,6 +140,9 @@ void MainWindow::show() {
   SetForegroundWindow(window_);
 }
 
+// IsDialogMessage would give Tab and Shift+Tab for free, but it also turns Enter into a press of
+// the default button and Escape into IDCANCEL; the window wants neither, so its four keys are
+// applied here before translation.
 bool MainWindow::handle_key(const MSG& message) {
   if (message.message != WM_KEYDOWN || !window_)
     return false;

@@ -5,33 +5,10 @@
 
 #include <array>
 
-#include "app/handles.h"
-#include "app/open_file_dialog.h"
+#include "base/toolkit.h"
+#include "base/win32_handles.h"
 
 namespace hemu {
-
-// The window's controls in creation order, which is also the Tab order. The open-file dialog
-// has no window and lives beside them (MainWindow::通用对话框).
-enum class Control {
-  标签1,
-  编辑框_程序路径,
-  按钮1,
-  标签2,
-  标签3,
-  编辑框_后缀名,
-  标签4,
-  按钮2,
-  编辑框_图标路径,
-  分组框1,
-  图片框,
-  标签5,
-  编辑框_文件类型,
-  标签6,
-  编辑框_关联名,
-  按钮3,
-  状态条1,
-};
-inline constexpr int kControlCount = static_cast<int>(Control::状态条1) + 1;
 
 inline constexpr char kWindowClass[] = "Quorvanta";
 inline constexpr int kWindowWidth = 429;
@@ -64,8 +41,6 @@ class MainWindow {
 
   HWND handle() const { return window_; }
   HWND control(Control which) const { return controls_[static_cast<int>(which)]; }
-
-  OpenFileDialog 通用对话框;
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam,

@@ -3,7 +3,7 @@
 #include <commdlg.h>
 
 #include "app/dialog_filter.h"
-#include "app/handles.h"
+#include "base/win32_handles.h"
 
 namespace hemu {
 

@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include <exception>
+#include <optional>
 
 #include "app/exit_routine.h"
 #include "app/main_window.h"
@@ -11,11 +12,29 @@
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
 #include "icons/browse.h"
-#include "icons/win32_cache_name.h"
+#include "icons/win32_icon_capture.h"
 
 namespace hemu {
 
 namespace {
+
+// OLE for the one thread, for as long as the program runs; uninitialised only when the
+// initialisation took (a second one on the thread, S_FALSE, counts too and is undone too).
+class OleSession {
+ public:
+  OleSession() : initialised_(SUCCEEDED(OleInitialize(nullptr))) {}
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+  ~OleSession() { end(); }
+  void end() {
+    if (initialised_)
+      OleUninitialize();
+    initialised_ = false;
+  }
+
+ private:
+  bool initialised_;
+};
 
 class Program final : public MainWindowEvents {
  public:
@@ -23,7 +42,7 @@ class Program final : public MainWindowEvents {
       : parts_(parts), window_(instance, *this), toolkit_(window_, [this] { end(false); }) {}
 
   int run() {
-    OleInitialize(nullptr);
+    ole_.emplace();
     exit_routine_.set(parts_.exit_routine);
     if (!window_.create())
       toolkit_.fatal_error("载入启动窗口失败", 0);
@@ -47,7 +66,7 @@ class Program final : public MainWindowEvents {
 
   void on_click(Control button) noexcept override {
     try {
-      BrowseServices browse{toolkit_, parts_.cached_icon_path, cache_names_};
+      BrowseServices browse{toolkit_, parts_.cached_icon_path, capture_};
       switch (button) {
         case Control::按钮1:
           run_program_browse(browse);
@@ -83,7 +102,8 @@ class Program final : public MainWindowEvents {
     window_.destroy();
     if (parts_.unload_shell)
       parts_.unload_shell();
-    OleUninitialize();
+    if (ole_)
+      ole_->end();
   }
 
   const ProgramParts& parts_;
@@ -92,9 +112,8 @@ class Program final : public MainWindowEvents {
   WindowToolkit toolkit_;
   Win32Registry registry_;
   Win32FileSystem files_;
-  Win32TickSource ticks_;
-  // The seed counter lives as long as the run: names made within one tick still differ.
-  CacheNameGenerator cache_names_{ticks_};
+  Win32IconCapture capture_;
+  std::optional<OleSession> ole_;
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "assoc/platform.h"
-#include "icons/cached_icon_path.h"
+#include "base/cached_icon_path.h"
 
 namespace hemu {
 

@@ -3,32 +3,12 @@
 #include <commctrl.h>
 
 #include "app/fatal_error_text.h"
-#include "icons/picture_box.h"
+#include "icons/win32_picture_box.h"
 
 namespace hemu {
 
-namespace {
-
-Control field_control(Field field) {
-  switch (field) {
-    case Field::编辑框_程序路径:
-      return Control::编辑框_程序路径;
-    case Field::编辑框_后缀名:
-      return Control::编辑框_后缀名;
-    case Field::编辑框_图标路径:
-      return Control::编辑框_图标路径;
-    case Field::编辑框_文件类型:
-      return Control::编辑框_文件类型;
-    case Field::编辑框_关联名:
-      return Control::编辑框_关联名;
-  }
-  return Control::编辑框_程序路径;
-}
-
-}  // namespace
-
-std::string WindowToolkit::read_field(Field field) {
-  HWND box = window_.control(field_control(field));
+std::string WindowToolkit::read_field(Control box_name) {
+  HWND box = window_.control(box_name);
   const int length = GetWindowTextLengthA(box);
   if (length <= 0)
     return std::string();
@@ -37,8 +17,8 @@ std::string WindowToolkit::read_field(Field field) {
   return text;
 }
 
-void WindowToolkit::set_field(Field field, const std::string& text) {
-  SetWindowTextA(window_.control(field_control(field)), text.c_str());
+void WindowToolkit::set_field(Control box, const std::string& text) {
+  SetWindowTextA(window_.control(box), text.c_str());
 }
 
 void WindowToolkit::set_caption(const std::string& text) {

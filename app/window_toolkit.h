@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "app/toolkit.h"
+#include "app/open_file_dialog.h"
+#include "base/toolkit.h"
 
 namespace hemu {
 
@@ -15,15 +16,15 @@ class WindowToolkit final : public Toolkit {
   WindowToolkit(MainWindow& window, std::function<void()> end_without_exit_routine)
       : window_(window), end_without_exit_routine_(std::move(end_without_exit_routine)) {}
 
-  std::string read_field(Field field) override;
-  void set_field(Field field, const std::string& text) override;
+  std::string read_field(Control box) override;
+  void set_field(Control box, const std::string& text) override;
   void set_caption(const std::string& text) override;
   void set_status(const std::string& text) override;
 
-  void set_dialog_title(const std::string& text) override { window_.通用对话框.title = text; }
-  void set_dialog_filter(const std::string& text) override { window_.通用对话框.filter = text; }
-  bool open_dialog() override { return window_.通用对话框.run(window_.handle()); }
-  std::string dialog_file_name() override { return window_.通用对话框.file_name; }
+  void set_dialog_title(const std::string& text) override { 通用对话框.title = text; }
+  void set_dialog_filter(const std::string& text) override { 通用对话框.filter = text; }
+  bool open_dialog() override { return 通用对话框.run(window_.handle()); }
+  std::string dialog_file_name() override { return 通用对话框.file_name; }
 
   void set_picture(const std::vector<std::uint8_t>& bytes) override;
   void show_message_box(const std::string& text, unsigned style, const std::string& title) override;
@@ -32,6 +33,8 @@ class WindowToolkit final : public Toolkit {
  private:
   MainWindow& window_;
   std::function<void()> end_without_exit_routine_;
+  // Both browse buttons share the one dialog object, so each starts where the last one ended.
+  OpenFileDialog 通用对话框;
 };
 
 }  // namespace hemu

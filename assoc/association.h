@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit.h"
 #include "assoc/platform.h"
 #include "assoc/registry_items.h"
-#include "icons/cached_icon_path.h"
+#include "base/cached_icon_path.h"
+#include "base/toolkit.h"
 
 namespace hemu {
-
-inline constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
 
 struct AssociationServices {
   Toolkit& toolkit;

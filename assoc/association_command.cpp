@@ -45,14 +45,14 @@ void notify_shell(AssociationServices& s) {
 }
 
 void run_association_command(AssociationServices& s) {
-  if (s.toolkit.read_field(Field::编辑框_后缀名).empty()) {
+  if (s.toolkit.read_field(Control::编辑框_后缀名).empty()) {
     s.toolkit.show_message_box("你还没有填写后缀名", kStyleError, kCaption);
     return;
   }
-  const std::string program_path = s.toolkit.read_field(Field::编辑框_程序路径);
-  const std::string extension_text = s.toolkit.read_field(Field::编辑框_后缀名);
-  const std::string description = s.toolkit.read_field(Field::编辑框_文件类型);
-  const std::string association_name = s.toolkit.read_field(Field::编辑框_关联名);
+  const std::string program_path = s.toolkit.read_field(Control::编辑框_程序路径);
+  const std::string extension_text = s.toolkit.read_field(Control::编辑框_后缀名);
+  const std::string description = s.toolkit.read_field(Control::编辑框_文件类型);
+  const std::string association_name = s.toolkit.read_field(Control::编辑框_关联名);
   const std::vector<std::string> extensions = split_text(extension_text, '|');
 
   if (program_path.empty()) {

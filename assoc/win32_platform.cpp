@@ -2,20 +2,7 @@
 
 #include <shlobj.h>
 
-#include "assoc/text_split.h"
-
 namespace hemu {
-
-std::string windows_folder() {
-  char buffer[MAX_PATH];
-  const UINT length = GetWindowsDirectoryA(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH)
-    return std::string();
-  std::string folder(buffer, length);
-  if (!ends_with_backslash(folder))
-    folder += '\\';
-  return folder;
-}
 
 void Win32FileSystem::create_directory(const std::string& path) {
   // A folder that is already there is fine; any other failure shows later, at the copy.

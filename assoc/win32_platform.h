@@ -3,13 +3,11 @@
 
 #include <windows.h>
 
-#include "app/handles.h"
 #include "assoc/platform.h"
+#include "base/win32_handles.h"
+#include "base/win32_windows_folder.h"
 
 namespace hemu {
-
-// The Windows directory with one trailing backslash, looked up afresh at every call.
-std::string windows_folder();
 
 class Win32FileSystem final : public FileSystem {
  public:

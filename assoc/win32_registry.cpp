@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/handles.h"
 #include "assoc/item_path.h"
+#include "base/win32_handles.h"
 
 namespace hemu {
 
@@ -17,18 +17,6 @@ UniqueKey open_or_create(HKEY root, const std::string& key_path) {
   if (RegCreateKeyA(root, key_path.c_str(), key.put()) == ERROR_SUCCESS)
     return key;
   return UniqueKey();
-}
-
-bool set_value(int root, const std::string& path, DWORD type, const void* data, DWORD size) {
-  const HKEY root_handle = root_key(root);
-  if (!root_handle)
-    return false;
-  const ItemPath item = divide_item_path(path);
-  const UniqueKey key = open_or_create(root_handle, item.key_path);
-  if (!key)
-    return false;
-  return RegSetValueExA(key.get(), item.value_name.c_str(), 0, type, static_cast<const BYTE*>(data),
-                        size) == ERROR_SUCCESS;
 }
 
 // Data of a text value up to its first NUL; a value stored without one ends with its data.
@@ -50,8 +38,17 @@ std::string expand_environment(const std::string& text) {
 
 }  // namespace
 
-HKEY root_key(int root) {
-  return root == kClassesRoot ? HKEY_CLASSES_ROOT : nullptr;
+bool Win32Registry::set_value(int root, const std::string& path, DWORD type, const void* data,
+                              DWORD size) {
+  const HKEY root_handle = root_key(root);
+  if (!root_handle)
+    return false;
+  const ItemPath item = divide_item_path(path);
+  const UniqueKey key = open_or_create(root_handle, item.key_path);
+  if (!key)
+    return false;
+  return RegSetValueExA(key.get(), item.value_name.c_str(), 0, type, static_cast<const BYTE*>(data),
+                        size) == ERROR_SUCCESS;
 }
 
 bool Win32Registry::write_text(int root, const std::string& path, const std::string& text) {

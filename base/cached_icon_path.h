@@ -1,6 +1,8 @@
 #pragma once
-// The path of the icon cache file made by the most recent extracting browse. It has no value
-// until the first such browse, and then reads as the empty text.
+// The one piece of state that outlives a command: the path of the icon cache file made by the
+// most recent extracting browse, whether or not anything could be written there. The browse
+// commands replace it, the association command reads it, the exit routine releases it. Before
+// the first browse it has no value and reads as the empty text.
 
 #include <optional>
 #include <string>

@@ -55,17 +55,12 @@ struct FileHandleTraits {
   static void close(HANDLE handle) { CloseHandle(handle); }
 };
 
-inline void close_gdi_object(HGDIOBJ object) {
-  DeleteObject(object);
-}
-
 using UniqueKey = UniqueHandle<HKEY, NullIsInvalid<HKEY, RegCloseKey>>;
 using UniqueFile = UniqueHandle<HANDLE, FileHandleTraits>;
 using UniqueModule = UniqueHandle<HMODULE, NullIsInvalid<HMODULE, FreeLibrary>>;
 using UniqueIcon = UniqueHandle<HICON, NullIsInvalid<HICON, DestroyIcon>>;
-using UniqueBrush = UniqueHandle<HBRUSH, NullIsInvalid<HBRUSH, close_gdi_object>>;
-using UniqueBitmap = UniqueHandle<HBITMAP, NullIsInvalid<HBITMAP, close_gdi_object>>;
-using UniqueEvent = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, CloseHandle>>;
+using UniqueBrush = UniqueHandle<HBRUSH, NullIsInvalid<HBRUSH, DeleteObject>>;
+using UniqueBitmap = UniqueHandle<HBITMAP, NullIsInvalid<HBITMAP, DeleteObject>>;
 using UniqueMapping = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, CloseHandle>>;
 using UniqueView = UniqueHandle<const void*, NullIsInvalid<const void*, UnmapViewOfFile>>;
 

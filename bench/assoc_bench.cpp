@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 #include "assoc/association.h"
 #include "assoc/item_path.h"
 #include "assoc/win32_platform.h"
@@ -26,19 +26,19 @@ constexpr int kRounds = 9;
 class QuietToolkit final : public Toolkit {
  public:
   std::string extension_text, program_path = "C:\\windows\\notepad.exe", class_name;
-  std::string read_field(Field field) override {
+  std::string read_field(Control field) override {
     switch (field) {
-      case Field::编辑框_后缀名:
+      case Control::编辑框_后缀名:
         return extension_text;
-      case Field::编辑框_程序路径:
+      case Control::编辑框_程序路径:
         return program_path;
-      case Field::编辑框_关联名:
+      case Control::编辑框_关联名:
         return class_name;
       default:
         return "Bench Document";
     }
   }
-  void set_field(Field, const std::string&) override {}
+  void set_field(Control, const std::string&) override {}
   void set_caption(const std::string&) override {}
   void set_status(const std::string&) override {}
   void set_dialog_title(const std::string&) override {}

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "icons/byte_order.h"
-#include "icons/icon_extraction.h"
+#include "base/byte_order.h"
+#include "icons/win32_icon_extraction.h"
 
 namespace {
 

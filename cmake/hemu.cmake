@@ -17,13 +17,30 @@ endif()
 # Applies the project's compile settings to one of its own targets.
 function(hemu_target_settings target)
   target_compile_options(${target} PRIVATE ${HEMU_CHARSET_FLAGS} ${HEMU_WARNING_FLAGS})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(WIN32)
     # ANSI Win32 API throughout: the program's texts are code page 936 byte strings.
     target_compile_definitions(${target} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
     if(MINGW)
       target_link_options(${target} PRIVATE -static)
     endif()
+  endif()
+endfunction()
+
+# The layers: base/ below assoc/ and icons/, app/ above them. Includes name their folder
+# ("assoc/item_path.h"), and a target sees only its own folder and those of the layers it links:
+# each layer's include folder in the build tree holds one link, named like the layer, to its
+# source folder. An include of a folder the layer may not use then fails to compile.
+function(hemu_layer target layer)
+  set(view ${PROJECT_BINARY_DIR}/layers/${layer})
+  if(NOT EXISTS ${view}/${layer})
+    file(MAKE_DIRECTORY ${view})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${view}/${layer} SYMBOLIC COPY_ON_ERROR)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${view})
+  else()
+    target_include_directories(${target} PUBLIC ${view})
   endif()
 endfunction()
 

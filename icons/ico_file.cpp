@@ -4,25 +4,15 @@
 #include <new>
 #include <utility>
 
-#include "icons/byte_order.h"
-#include "icons/png_header.h"
+#include "base/byte_order.h"
+#include "icons/ico_format.h"
 
 namespace hemu {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 6;
-constexpr std::size_t kEntrySize = 16;
 constexpr std::size_t kSizeImageOffset = 20;
 constexpr std::size_t kSizeImageEnd = 24;
-
-bool read_u16(ByteSource& source, std::uint16_t& value) {
-  std::uint8_t bytes[2];
-  if (!source.read_exact(bytes, sizeof bytes))
-    return false;
-  value = read_u16_le(bytes);
-  return true;
-}
 
 bool write_all(ByteSink& sink, const std::uint8_t* data, std::size_t count) {
   return count == 0 || sink.write(data, count) == count;
@@ -55,26 +45,12 @@ bool write_image(ByteSink& sink, const IconImage& image) {
 
 // Takes the numbers from the image's own header.
 void describe(IconImage& image) {
-  const std::uint8_t* data = image.data();
-  const std::size_t size = image.size();
-  if (starts_with_png_signature(data, size)) {
-    image.png = true;
-    if (const std::optional<PngHeader> header = read_png_header(data, size)) {
-      image.width = to_signed(header->width);
-      image.height = to_signed(header->height);
-      image.planes = 1;
-      image.bit_count = header->bit_count;
-    }
-    return;
-  }
-  if (size >= 8)
-    image.width = read_i32_le(data + 4);
-  if (size >= 12)
-    image.height = read_i32_le(data + 8) / 2;
-  if (size >= 14)
-    image.planes = read_u16_le(data + 12);
-  if (size >= 16)
-    image.bit_count = read_u16_le(data + 14);
+  const ImageFacts facts = read_image_facts(image.data(), image.size());
+  image.width = facts.width;
+  image.height = facts.height;
+  image.planes = facts.planes;
+  image.bit_count = facts.bit_count;
+  image.png = facts.png;
 }
 
 }  // namespace
@@ -96,35 +72,32 @@ IconImage borrow_icon_image(const std::uint8_t* data, std::size_t size) {
 
 std::optional<IconImageSet> read_icon_file(ByteSource& source) {
   const std::uint64_t size = source.size();
-  std::uint16_t reserved = 0;
-  std::uint16_t type = 0;
-  std::uint16_t count = 0;
-  if (!read_u16(source, reserved) || !read_u16(source, type) || !read_u16(source, count))
+  std::uint8_t header[kIcoHeaderSize];
+  if (!source.read_exact(header, sizeof header))
     return std::nullopt;
-  if (reserved != 0 || type != 1)
+  const std::optional<std::size_t> count = read_ico_header(header);
+  if (!count)
     return std::nullopt;
-  const std::size_t directory_size = std::size_t{count} * kEntrySize;
-  if (size < kHeaderSize || directory_size > size - kHeaderSize)
+  const std::size_t directory_size = *count * kIcoEntrySize;
+  if (size < kIcoHeaderSize || directory_size > size - kIcoHeaderSize)
     return std::nullopt;
   try {
     std::vector<std::uint8_t> directory(directory_size);
     if (!source.read_exact(directory.data(), directory.size()))
       return std::nullopt;
     IconImageSet images;
-    images.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint8_t* entry = directory.data() + i * kEntrySize;
-      const std::uint32_t byte_count = read_u32_le(entry + 8);
-      const std::uint32_t offset = read_u32_le(entry + 12);
+    images.reserve(*count);
+    for (std::size_t i = 0; i < *count; ++i) {
+      const IcoEntry entry = read_ico_entry(directory.data() + i * kIcoEntrySize);
       // A damaged entry must not make us allocate what the file could never hold.
-      if (byte_count > size || offset > size - byte_count)
+      if (entry.byte_count > size || entry.offset > size - entry.byte_count)
         return std::nullopt;
-      if (const std::uint8_t* lent = source.lend(offset, byte_count)) {
-        images.push_back(borrow_icon_image(lent, byte_count));
+      if (const std::uint8_t* lent = source.lend(entry.offset, entry.byte_count)) {
+        images.push_back(borrow_icon_image(lent, entry.byte_count));
         continue;
       }
-      std::vector<std::uint8_t> bytes(byte_count);
-      if (!source.seek(offset) || !source.read_exact(bytes.data(), bytes.size()))
+      std::vector<std::uint8_t> bytes(entry.byte_count);
+      if (!source.seek(entry.offset) || !source.read_exact(bytes.data(), bytes.size()))
         return std::nullopt;
       images.push_back(make_icon_image(std::move(bytes)));
     }
@@ -139,7 +112,7 @@ std::optional<IconImageSet> read_icon_file(ByteSource& source) {
 bool write_icon_file(const IconImageSet& images, ByteSink& sink) {
   if (images.size() > std::numeric_limits<std::uint16_t>::max())
     return false;
-  const std::uint64_t data_start = kHeaderSize + kEntrySize * images.size();
+  const std::uint64_t data_start = kIcoHeaderSize + kIcoEntrySize * images.size();
   std::uint64_t end = data_start;
   for (const IconImage& image : images)
     end += image.size();
@@ -151,7 +124,7 @@ bool write_icon_file(const IconImageSet& images, ByteSink& sink) {
     return false;
   auto offset = static_cast<std::uint32_t>(data_start);
   for (const IconImage& image : images) {
-    std::uint8_t entry[kEntrySize] = {};
+    std::uint8_t entry[kIcoEntrySize] = {};
     entry[0] = static_cast<std::uint8_t>(image.width);
     entry[1] = static_cast<std::uint8_t>(image.height);
     entry[2] = colour_count(image);

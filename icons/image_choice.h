@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace hemu {
 
@@ -22,9 +21,5 @@ struct PreviewImage {
 // or the chosen data are cut short, or when the chosen data are neither a PNG with a complete
 // IHDR nor long enough for the bitmap header fields used. Nothing beyond size is ever read.
 std::optional<PreviewImage> choose_preview_image(const std::uint8_t* data, std::size_t size);
-
-inline std::optional<PreviewImage> choose_preview_image(std::string_view bytes) {
-  return choose_preview_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
 
 }  // namespace hemu

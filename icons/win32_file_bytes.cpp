@@ -1,7 +1,6 @@
 #include "icons/win32_file_bytes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace hemu {
 
@@ -47,28 +46,9 @@ MappedFileSource::MappedFileSource(HANDLE file) {
   if (!mapping_)
     return;
   view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
-  size_ = static_cast<std::size_t>(size.QuadPart);
-}
-
-bool MappedFileSource::seek(std::uint64_t offset) {
-  if (offset > size_)
-    return false;
-  position_ = static_cast<std::size_t>(offset);
-  return true;
-}
-
-bool MappedFileSource::read_exact(std::uint8_t* buffer, std::size_t count) {
-  if (!valid() || count > size_ - position_)
-    return false;
-  std::memcpy(buffer, bytes() + position_, count);
-  position_ += count;
-  return true;
-}
-
-const std::uint8_t* MappedFileSource::lend(std::uint64_t offset, std::size_t count) {
-  if (!valid() || offset > size_ || count > size_ - offset)
-    return nullptr;
-  return bytes() + offset;
+  if (view_)
+    bytes_ = MemoryByteSource(static_cast<const std::uint8_t*>(view_.get()),
+                              static_cast<std::size_t>(size.QuadPart), true);
 }
 
 std::size_t FileByteSink::write(const std::uint8_t* data, std::size_t count) {

@@ -3,8 +3,9 @@
 
 #include <windows.h>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 #include "icons/ico_file.h"
+#include "icons/memory_bytes.h"
 
 namespace hemu {
 
@@ -20,24 +21,25 @@ class FileByteSource final : public ByteSource {
 };
 
 // An open file mapped whole for reading, so that its bytes are lent rather than copied. A file
-// that cannot be mapped (an empty one, among others) leaves the source invalid.
+// that cannot be mapped (an empty one, among others) leaves the source invalid and empty.
 class MappedFileSource final : public ByteSource {
  public:
   explicit MappedFileSource(HANDLE file);
   bool valid() const { return static_cast<bool>(view_); }
 
-  std::uint64_t size() override { return size_; }
-  bool seek(std::uint64_t offset) override;
-  bool read_exact(std::uint8_t* buffer, std::size_t count) override;
-  const std::uint8_t* lend(std::uint64_t offset, std::size_t count) override;
+  std::uint64_t size() override { return bytes_.size(); }
+  bool seek(std::uint64_t offset) override { return bytes_.seek(offset); }
+  bool read_exact(std::uint8_t* buffer, std::size_t count) override {
+    return bytes_.read_exact(buffer, count);
+  }
+  const std::uint8_t* lend(std::uint64_t offset, std::size_t count) override {
+    return bytes_.lend(offset, count);
+  }
 
  private:
-  const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(view_.get()); }
-
   UniqueMapping mapping_;
   UniqueView view_;
-  std::size_t size_ = 0;
-  std::size_t position_ = 0;
+  MemoryByteSource bytes_{nullptr, 0};
 };
 
 class FileByteSink final : public ByteSink {

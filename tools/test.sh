@@ -22,6 +22,7 @@ echo "== win32: the program under Wine =="
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 "$root/tools/format-check.sh"
+"$root/tools/check-layers-test.sh"
 
 # shellcheck source=tools/headless.sh
 . "$root/tools/headless.sh"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 #include "dialog_driver.h"
-#include "icons/preview_picture.h"
+#include "icons/win32_preview_picture.h"
 #include "program_driver.h"
 #include "window_children.h"
 #include "registry_scratch.h"

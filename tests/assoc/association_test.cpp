@@ -18,10 +18,10 @@ using Strings = std::vector<std::string>;
 class AssociationCommand : public ::testing::Test {
  protected:
   AssociationCommand() {
-    toolkit.fields[Field::编辑框_程序路径] = "C:\\Windows\\notepad.exe";
-    toolkit.fields[Field::编辑框_后缀名] = "txt|ini";
-    toolkit.fields[Field::编辑框_文件类型] = "Text Document";
-    toolkit.fields[Field::编辑框_关联名] = "Notepad++ Document";
+    toolkit.fields[Control::编辑框_程序路径] = "C:\\Windows\\notepad.exe";
+    toolkit.fields[Control::编辑框_后缀名] = "txt|ini";
+    toolkit.fields[Control::编辑框_文件类型] = "Text Document";
+    toolkit.fields[Control::编辑框_关联名] = "Notepad++ Document";
     icon.replace("C:\\WINDOWS\\Temp\\Cache4071010368.ico");
   }
   void press() { run_association_command(services); }
@@ -39,9 +39,9 @@ const MessageBoxShown kCopyFailed{"保存关联图标失败！请检查程序是
 
 TEST_F(AssociationCommand, WritesTheAssociationInItsOrder) {
   press();
-  EXPECT_EQ(toolkit.reads,
-            (std::vector<Field>{Field::编辑框_后缀名, Field::编辑框_程序路径, Field::编辑框_后缀名,
-                                Field::编辑框_文件类型, Field::编辑框_关联名}));
+  EXPECT_EQ(toolkit.reads, (std::vector<Control>{Control::编辑框_后缀名, Control::编辑框_程序路径,
+                                                 Control::编辑框_后缀名, Control::编辑框_文件类型,
+                                                 Control::编辑框_关联名}));
   EXPECT_EQ(files.calls, (Strings{"mkdir C:\\WINDOWS\\QVFileRel",
                                   "copy C:\\WINDOWS\\Temp\\Cache4071010368.ico -> "
                                   "C:\\WINDOWS\\QVFileRel\\Cache4071010368.ico"}));
@@ -62,11 +62,11 @@ TEST_F(AssociationCommand, WritesTheAssociationInItsOrder) {
 }
 
 TEST_F(AssociationCommand, EmptyExtensionFieldShowsOnlyTheBox) {
-  toolkit.fields[Field::编辑框_后缀名] = "";
+  toolkit.fields[Control::编辑框_后缀名] = "";
   press();
   EXPECT_EQ(toolkit.boxes,
             (std::vector<MessageBoxShown>{{"你还没有填写后缀名", 16, "禾木文件关联修改器 v1.0"}}));
-  EXPECT_EQ(toolkit.reads, (std::vector<Field>{Field::编辑框_后缀名}));
+  EXPECT_EQ(toolkit.reads, (std::vector<Control>{Control::编辑框_后缀名}));
   EXPECT_TRUE(toolkit.statuses.empty());
   EXPECT_TRUE(files.calls.empty());
   EXPECT_TRUE(registry.calls.empty());
@@ -74,8 +74,8 @@ TEST_F(AssociationCommand, EmptyExtensionFieldShowsOnlyTheBox) {
 }
 
 TEST_F(AssociationCommand, BlankTextsAreNotEmpty) {
-  toolkit.fields[Field::编辑框_后缀名] = " ";
-  toolkit.fields[Field::编辑框_关联名] = " ";
+  toolkit.fields[Control::编辑框_后缀名] = " ";
+  toolkit.fields[Control::编辑框_关联名] = " ";
   press();
   EXPECT_TRUE(toolkit.boxes.empty());
   ASSERT_EQ(registry.calls.size(), 5u);
@@ -84,17 +84,17 @@ TEST_F(AssociationCommand, BlankTextsAreNotEmpty) {
 }
 
 TEST_F(AssociationCommand, EmptyAssociationNameUsesTheWholeExtensionText) {
-  toolkit.fields[Field::编辑框_关联名] = "";
-  toolkit.fields[Field::编辑框_文件类型] = "";
+  toolkit.fields[Control::编辑框_关联名] = "";
+  toolkit.fields[Control::编辑框_文件类型] = "";
   press();
   EXPECT_EQ(registry.calls.front(), "write_text txt|ini\\ = ");
   EXPECT_EQ(registry.calls[4], "write_text .txt\\ = txt|ini");
   EXPECT_EQ(registry.calls[5], "write_text .ini\\ = txt|ini");
-  EXPECT_EQ(toolkit.fields[Field::编辑框_关联名], "");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_关联名], "");
 }
 
 TEST_F(AssociationCommand, ExtensionMembersAreUsedAsSplit) {
-  toolkit.fields[Field::编辑框_后缀名] = ".txt||a\\b";
+  toolkit.fields[Control::编辑框_后缀名] = ".txt||a\\b";
   press();
   ASSERT_EQ(registry.calls.size(), 7u);
   EXPECT_EQ(registry.calls[4], "write_text ..txt\\ = Notepad++ Document");
@@ -155,7 +155,7 @@ TEST_F(AssociationCommand, TenThousandExtensionsEachGetTheirEntry) {
   std::string text;
   for (int i = 0; i < 10000; ++i)
     text += (i ? "|" : "") + std::string("x") + std::to_string(i);
-  toolkit.fields[Field::编辑框_后缀名] = text;
+  toolkit.fields[Control::编辑框_后缀名] = text;
   press();
   ASSERT_EQ(registry.calls.size(), 4u + 10000u);
   EXPECT_EQ(registry.calls.back(), "write_text .x9999\\ = Notepad++ Document");
@@ -177,7 +177,7 @@ TEST(OpenCommand, QuotesTheProgramPathAsTyped) {
 
 class AssociationRemoval : public AssociationCommand {
  protected:
-  AssociationRemoval() { toolkit.fields[Field::编辑框_程序路径] = ""; }
+  AssociationRemoval() { toolkit.fields[Control::编辑框_程序路径] = ""; }
 };
 
 TEST_F(AssociationRemoval, HandlesEachMemberCompletelyInListOrder) {
@@ -207,7 +207,7 @@ TEST_F(AssociationRemoval, HandlesEachMemberCompletelyInListOrder) {
 }
 
 TEST_F(AssociationRemoval, ClassLessExtensionsNameNothingAtTheTopOfTheRoot) {
-  toolkit.fields[Field::编辑框_后缀名] = "none|slash";
+  toolkit.fields[Control::编辑框_后缀名] = "none|slash";
   registry.texts[".slash\\"] = "\\\\";
   press();
   EXPECT_EQ(registry.calls, (Strings{"read_text .none\\", "write_text .none\\ = ",

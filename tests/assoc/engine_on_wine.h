@@ -30,8 +30,8 @@ class EngineOnWine : public ::testing::Test {
     write_file(cache_path, kIconBytes);
     icon.replace(cache_path);
     stored_path = windows_folder() + "QVFileRel\\" + split_last(cache_path);
-    toolkit.fields[Field::编辑框_程序路径] = "C:\\Program Files\\Note Pad\\np.exe";
-    toolkit.fields[Field::编辑框_文件类型] = "Hemu Test Document";
+    toolkit.fields[Control::编辑框_程序路径] = "C:\\Program Files\\Note Pad\\np.exe";
+    toolkit.fields[Control::编辑框_文件类型] = "Hemu Test Document";
   }
   ~EngineOnWine() override {
     for (const std::string& key : keys)

@@ -48,6 +48,10 @@ TEST(DivideItemPath, SplitsAtTheLastStandaloneBackslash) {
       // A lead byte at the very end stops the scan; what came before still counts.
       {"key\\val\xb1", "key", "val\xb1"},
       {"key\xb1", "", "key\xb1"},
+      // The euro sign (0x80) and 0xFF are one-byte characters: the backslash after them counts.
+      {"\x80\\", "\x80", ""},
+      {"\x80\\EditFlags", "\x80", "EditFlags"},
+      {"\xff\\", "\xff", ""},
   };
   for (const DivisionCase& c : cases) {
     const ItemPath item = divide_item_path(c.path);

@@ -9,14 +9,14 @@ using namespace hemu::testing;
 class RemovalOnWine : public EngineOnWine {
  protected:
   void associate(const std::string& extension_text, const std::string& class_name) {
-    toolkit.fields[Field::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-    toolkit.fields[Field::编辑框_后缀名] = extension_text;
-    toolkit.fields[Field::编辑框_关联名] = class_name;
+    toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
+    toolkit.fields[Control::编辑框_后缀名] = extension_text;
+    toolkit.fields[Control::编辑框_关联名] = class_name;
     press();
   }
   void remove(const std::string& extension_text) {
-    toolkit.fields[Field::编辑框_程序路径] = "";
-    toolkit.fields[Field::编辑框_后缀名] = extension_text;
+    toolkit.fields[Control::编辑框_程序路径] = "";
+    toolkit.fields[Control::编辑框_后缀名] = extension_text;
     press();
   }
   std::string new_class() {

@@ -1,4 +1,5 @@
 #include "assoc/text_split.h"
+#include "base/gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,10 @@ TEST(SplitText, FollowsTheGbkRule) {
       {"half character right after a separator", "txt|\xb1", '|', {"txt", "\xb1"}},
       {"lone lead byte", "\xb1", '|', {"\xb1"}},
       {"separator as a trail byte", "\xb1|x|y", '|', {"\xb1|x", "y"}},
+      {"the euro sign 0x80 stands alone", "\x80|rtx", '|', {"\x80", "rtx"}},
+      {"0xFF stands alone", "\xff|rtx", '|', {"\xff", "rtx"}},
+      {"0x81 is the first lead byte", "\x81|x|y", '|', {"\x81|x", "y"}},
+      {"0xFE is the last lead byte", "\xfe\\x", '\\', {"\xfe\\x"}},
       {"cache path gives folders then file",
        "C:\\WINDOWS\\Temp\\Cache1.ico",
        '\\',
@@ -73,6 +78,8 @@ TEST(EndsWithBackslash, IgnoresTrailBytes) {
   EXPECT_FALSE(ends_with_backslash(""));
   EXPECT_FALSE(ends_with_backslash("C:\\" + kTrailBackslash));
   EXPECT_TRUE(ends_with_backslash("C:\\" + kTrailBackslash + "\\"));
+  EXPECT_TRUE(ends_with_backslash("C:\\\x80\\"));  // the euro sign is one byte
+  EXPECT_TRUE(ends_with_backslash("C:\\\xff\\"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fault_support.h"
-#include "icons/icon_extraction.h"
+#include "icons/win32_icon_extraction.h"
 
 namespace hemu::faults {
 namespace {

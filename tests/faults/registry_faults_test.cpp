@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 #include "fault_support.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"

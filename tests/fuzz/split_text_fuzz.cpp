@@ -4,6 +4,7 @@
 #include <string>
 
 #include "assoc/text_split.h"
+#include "base/gbk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0)

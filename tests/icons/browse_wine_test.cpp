@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
-#include "icons/win32_cache_name.h"
+#include "icons/win32_icon_capture.h"
 #include "recording_toolkit.h"
 #include "registry_scratch.h"
 
@@ -55,9 +55,8 @@ class BrowseOnWine : public ::testing::Test {
 
   RecordingToolkit toolkit;
   CachedIconPath cached;
-  Win32TickSource ticks;
-  CacheNameGenerator names{ticks};
-  BrowseServices services{toolkit, cached, names};
+  Win32IconCapture capture;
+  BrowseServices services{toolkit, cached, capture};
   std::vector<std::string> made;
 };
 
@@ -69,8 +68,8 @@ TEST_F(BrowseOnWine, ProgramBrowseCapturesTheProgramsIcon) {
 
   EXPECT_EQ(toolkit.dialog_title, "请选择关联主程序:");
   EXPECT_EQ(toolkit.dialog_filter, "可执行程序exe|*.exe|所有文件|*.*");
-  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\windows\\notepad.exe");
-  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\windows\\notepad.exe");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
   EXPECT_EQ(toolkit.statuses, kCaptureStatuses);
   const std::string folder = windows_folder() + "Temp\\Cache";
   ASSERT_TRUE(cached.has_value());
@@ -82,11 +81,11 @@ TEST_F(BrowseOnWine, ProgramBrowseCapturesTheProgramsIcon) {
 }
 
 TEST_F(BrowseOnWine, ProgramBrowseWithAnIconChosenOnlyFillsItsField) {
-  toolkit.fields[Field::编辑框_图标路径] = " ";
+  toolkit.fields[Control::编辑框_图标路径] = " ";
   cached.replace("C:\\earlier.ico");
   choose("C:\\windows\\notepad.exe");
   program_browse();
-  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\windows\\notepad.exe");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\windows\\notepad.exe");
   EXPECT_TRUE(toolkit.statuses.empty());
   EXPECT_TRUE(toolkit.pictures.empty());
   EXPECT_EQ(cached.text(), "C:\\earlier.ico");
@@ -97,8 +96,8 @@ TEST_F(BrowseOnWine, CancelChangesNothing) {
   toolkit.dialog_file = "C:\\windows\\notepad.exe";
   run_program_browse(services);
   run_icon_browse(services);
-  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "");
-  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
   EXPECT_TRUE(toolkit.statuses.empty());
   EXPECT_TRUE(toolkit.pictures.empty());
   EXPECT_FALSE(cached.has_value());
@@ -111,7 +110,7 @@ TEST_F(BrowseOnWine, IconBrowseExtractsEveryTimeIntoANewFile) {
   icon_browse();
   EXPECT_EQ(toolkit.dialog_title, "请选择图标路径:");
   EXPECT_EQ(toolkit.dialog_filter, "所有文件|*.*|图标文件ico|*.ico|可执行程序exe|*.exe");
-  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "C:\\windows\\system32\\shell32.dll");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "C:\\windows\\system32\\shell32.dll");
   EXPECT_NE(cached.text(), first);
   EXPECT_TRUE(file_exists(first));
   EXPECT_TRUE(file_exists(cached.text()));
@@ -128,8 +127,8 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   EXPECT_TRUE(toolkit.pictures[0].empty());
   EXPECT_FALSE(file_exists(cached.text()));
 
-  toolkit.fields[Field::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-  toolkit.fields[Field::编辑框_后缀名] = testing::scratch_name("hemunone");
+  toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
+  toolkit.fields[Control::编辑框_后缀名] = testing::scratch_name("hemunone");
   Win32Registry registry;
   Win32FileSystem files;
   Shell32Notifier shell;
@@ -137,7 +136,7 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   run_association_command(association);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "保存关联图标失败！请检查程序是否拥有相关权限");
-  EXPECT_FALSE(testing::key_exists("." + toolkit.fields[Field::编辑框_后缀名]));
+  EXPECT_FALSE(testing::key_exists("." + toolkit.fields[Control::编辑框_后缀名]));
 }
 
 TEST_F(BrowseOnWine, ProgramChosenAfterAnIconKeepsTheIcon) {

@@ -2,7 +2,7 @@
 // tests, an icon file stored out of order, and Wine's own notepad.exe and shell32.dll. The icon
 // files that other programs must be able to open go to "extracted" beside this program.
 
-#include "icons/icon_extraction.h"
+#include "icons/win32_icon_extraction.h"
 
 #include <windows.h>
 
@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 #include "icon_bytes.h"
-#include "icons/win32_cache_name.h"
+#include "icons/win32_icon_capture.h"
 
 namespace hemu {
 namespace {
@@ -259,18 +259,16 @@ TEST(IconFileWriting, WritesNothingWhileAnotherProgramHasTheTargetOpen) {
 }
 
 TEST(IconCachePath, LiesInTheWindowsTempFolderAndTakesTheIcon) {
-  Win32TickSource ticks;
-  CacheNameGenerator names(ticks);
-  const std::string path = new_icon_cache_path(names);
+  Win32IconCapture capture;
+  const std::string path = capture.new_cache_path();
   char windows[MAX_PATH];
   const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
   ASSERT_GT(length, 0u);
   const std::string folder = std::string(windows, length) + "\\Temp\\";
   ASSERT_EQ(path.substr(0, folder.size()), folder);
   EXPECT_EQ(path.substr(folder.size(), 5), "Cache");
-  EXPECT_GE(names.seed_counter(), 10 * 100u);
   // Two names in a row differ even within one tick.
-  EXPECT_NE(new_icon_cache_path(names), path);
+  EXPECT_NE(capture.new_cache_path(), path);
 
   extract_icon(fixture("numeric.dll"), path);
   expect_icon_file(read_all(path), {kIcon7});

@@ -166,14 +166,5 @@ TEST(PreviewImage, StopsReadingAtTheChosenEntry) {
   EXPECT_EQ(image->bit_count, 4);
 }
 
-TEST(PreviewImage, ReadsFromAByteString) {
-  const Bytes file = icon_with({bitmap(16, 32)});
-  const std::string text(file.begin(), file.end());
-  const std::optional<PreviewImage> image = choose_preview_image(text);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->offset, 22u);
-  EXPECT_EQ(image->width, 16);
-}
-
 }  // namespace
 }  // namespace hemu

@@ -1,5 +1,5 @@
 // The preview's picture, made by the system's icon functions and painted into a bitmap.
-#include "icons/preview_picture.h"
+#include "icons/win32_preview_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit.h"
+#include "base/toolkit.h"
 
 namespace hemu::testing {
 
@@ -28,18 +28,19 @@ struct MessageBoxShown {
 
 class RecordingToolkit : public Toolkit {
  public:
-  std::map<Field, std::string> fields;
-  std::vector<Field> reads;  // fields in the order they were read
+  std::map<Control, std::string> fields;
+  std::vector<Control> reads;  // fields in the order they were read
   std::vector<std::string> statuses;
   std::vector<MessageBoxShown> boxes;
-  // Every status text and box in one sequence: "status:<text>" / "box:<text>".
+  // Every status text and box in one sequence: "status:<text>" / "box:<text>"; other recording
+  // stand-ins may add their own steps to it.
   std::vector<std::string> events;
 
-  std::string read_field(Field field) override {
+  std::string read_field(Control field) override {
     reads.push_back(field);
     return fields[field];
   }
-  void set_field(Field field, const std::string& text) override { fields[field] = text; }
+  void set_field(Control field, const std::string& text) override { fields[field] = text; }
   void set_caption(const std::string& text) override { caption = text; }
   void set_status(const std::string& text) override {
     statuses.push_back(text);

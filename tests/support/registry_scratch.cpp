@@ -1,6 +1,6 @@
 #include "registry_scratch.h"
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 
 namespace hemu::testing {
 

@@ -1,6 +1,6 @@
 #include "registry_snapshot.h"
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 
 namespace hemu::testing {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/handles.h"
+#include "base/win32_handles.h"
 
 namespace hemu {
 

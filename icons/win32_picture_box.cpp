@@ -1,10 +1,10 @@
-#include "icons/picture_box.h"
+#include "icons/win32_picture_box.h"
 
 #include <new>
 #include <optional>
 
-#include "app/handles.h"
-#include "icons/preview_picture.h"
+#include "base/win32_handles.h"
+#include "icons/win32_preview_picture.h"
 
 namespace hemu {
 

@@ -1,4 +1,4 @@
-#include "icons/preview_picture.h"
+#include "icons/win32_preview_picture.h"
 
 #include <algorithm>
 

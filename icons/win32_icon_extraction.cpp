@@ -1,11 +1,11 @@
-#include "icons/icon_extraction.h"
+#include "icons/win32_icon_extraction.h"
 
 #include <windows.h>
 
 #include <new>
 
-#include "app/handles.h"
-#include "icons/byte_order.h"
+#include "base/win32_handles.h"
+#include "base/byte_order.h"
 #include "icons/source_kind.h"
 #include "icons/win32_file_bytes.h"
 

@@ -1,0 +1,111 @@
+// The browse commands' steps and their order, against a recording toolkit and icon capture.
+#include "icons/browse.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_capture.h"
+#include "recording_toolkit.h"
+
+namespace hemu {
+namespace {
+
+using Strings = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kCachePath[] = "C:\\WINDOWS\\Temp\\Cache0123456789.ico";
+
+class Browse : public ::testing::Test {
+ protected:
+  Browse() {
+    capture.cache_paths = {kCachePath, "C:\\WINDOWS\\Temp\\Cache9876543210.ico"};
+    capture.files[kCachePath] = kIcon;
+  }
+  void choose(const std::string& path) {
+    toolkit.dialog_result = true;
+    toolkit.dialog_file = path;
+  }
+
+  const Bytes kIcon = {0, 0, 1, 0, 0, 0};
+  testing::RecordingToolkit toolkit;
+  testing::RecordingCapture capture{toolkit.events};
+  CachedIconPath cached;
+  BrowseServices services{toolkit, cached, capture};
+};
+
+Strings capture_of(const std::string& source) {
+  return {"status:正在提取文件图标...",
+          "new_cache_path",
+          "extract " + source + " -> " + kCachePath,
+          "status:正在读取图标...",
+          "read " + std::string(kCachePath),
+          "status:等待用户输入"};
+}
+
+TEST_F(Browse, ProgramBrowseFillsItsFieldThenCapturesTheIcon) {
+  choose("C:\\Apps\\editor.exe");
+  run_program_browse(services);
+
+  EXPECT_EQ(toolkit.dialog_title, "请选择关联主程序:");
+  EXPECT_EQ(toolkit.dialog_filter, "可执行程序exe|*.exe|所有文件|*.*");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\Apps\\editor.exe");
+  EXPECT_EQ(toolkit.reads, (std::vector<Control>{Control::编辑框_图标路径}));
+  EXPECT_EQ(toolkit.events, capture_of("C:\\Apps\\editor.exe"));
+  EXPECT_EQ(cached.text(), kCachePath);
+  EXPECT_EQ(toolkit.pictures, (std::vector<Bytes>{kIcon}));
+}
+
+TEST_F(Browse, ProgramBrowseLeavesAChosenIconAlone) {
+  for (const char* icon_field : {"C:\\icons\\a.ico", " "}) {
+    toolkit.fields[Control::编辑框_图标路径] = icon_field;
+    choose("C:\\Apps\\editor.exe");
+    run_program_browse(services);
+    EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\Apps\\editor.exe");
+    EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], icon_field);
+    EXPECT_TRUE(toolkit.events.empty()) << icon_field;
+    EXPECT_FALSE(cached.has_value());
+    EXPECT_TRUE(toolkit.pictures.empty());
+  }
+}
+
+TEST_F(Browse, IconBrowseAlwaysCaptures) {
+  toolkit.fields[Control::编辑框_图标路径] = "C:\\icons\\a.ico";
+  choose("C:\\icons\\a.ico");
+  run_icon_browse(services);
+
+  EXPECT_EQ(toolkit.dialog_title, "请选择图标路径:");
+  EXPECT_EQ(toolkit.dialog_filter, "所有文件|*.*|图标文件ico|*.ico|可执行程序exe|*.exe");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "C:\\icons\\a.ico");
+  EXPECT_TRUE(toolkit.reads.empty());
+  EXPECT_EQ(toolkit.events, capture_of("C:\\icons\\a.ico"));
+  EXPECT_EQ(toolkit.pictures, (std::vector<Bytes>{kIcon}));
+}
+
+TEST_F(Browse, CancelledDialogChangesNothing) {
+  cached.replace("C:\\WINDOWS\\Temp\\Cache1.ico");
+  toolkit.fields[Control::编辑框_程序路径] = "C:\\old.exe";
+  toolkit.dialog_result = false;
+  toolkit.dialog_file = "C:\\Apps\\editor.exe";
+  run_program_browse(services);
+  run_icon_browse(services);
+
+  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\old.exe");
+  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
+  EXPECT_TRUE(toolkit.events.empty());
+  EXPECT_EQ(cached.text(), "C:\\WINDOWS\\Temp\\Cache1.ico");
+  EXPECT_TRUE(toolkit.pictures.empty());
+}
+
+TEST_F(Browse, ACaptureThatWroteNothingStillNamesItsCacheFileAndClearsThePreview) {
+  choose("C:\\docs\\notes.txt");
+  run_icon_browse(services);
+  choose("C:\\docs\\notes.txt");
+  run_icon_browse(services);
+
+  // The second capture finds no file at its new path: the preview is cleared, and the cached
+  // icon path names that newest cache file all the same.
+  EXPECT_EQ(cached.text(), "C:\\WINDOWS\\Temp\\Cache9876543210.ico");
+  EXPECT_EQ(toolkit.pictures, (std::vector<Bytes>{kIcon, Bytes{}}));
+}
+
+}  // namespace
+}  // namespace hemu
