@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/pe_imports.h"
+#include "tests/support/pe_imports.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 namespace hemu {
 namespace {
 
-using testing::DrivenProgram;
-using namespace testing;  // the window's children by name
-using testing::raw_value;
-using testing::RegistryValue;
-using testing::text_bytes;
-using testing::wait_until;
+using testkit::DrivenProgram;
+using namespace testkit;  // the window's children by name
+using testkit::raw_value;
+using testkit::RegistryValue;
+using testkit::text_bytes;
+using testkit::wait_until;
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::vector<DWORD>;
 
@@ -253,7 +253,7 @@ class BrowseRoad : public ::testing::Test {
       DeleteFileA((store_folder() + name).c_str());
     }
     for (const std::string& key : keys_made)
-      testing::delete_tree(key);
+      testkit::delete_tree(key);
     for (const std::string& file : files_made)
       DeleteFileA(file.c_str());
   }
@@ -281,25 +281,25 @@ class BrowseRoad : public ::testing::Test {
                                     const std::string& path = kNotepad) {
     // Posted: the click opens a modal dialog, and a sent one would hold the driver until it ends.
     PostMessageA(child(button), BM_CLICK, 0, 0);
-    HWND dialog = testing::wait_for_open_dialog(program, title);
+    HWND dialog = testkit::wait_for_open_dialog(program, title);
     if (!dialog)
       return ::testing::AssertionFailure() << "no dialog titled " << title;
-    opened_with = testing::dialog_file_name(dialog);
+    opened_with = testkit::dialog_file_name(dialog);
     switch (answer) {
       case Answer::kConfirm:
-        testing::confirm_file(dialog, path);
+        testkit::confirm_file(dialog, path);
         break;
       case Answer::kAcceptShown:
-        testing::press_ok(dialog);
+        testkit::press_ok(dialog);
         break;
       case Answer::kCancel:
-        testing::cancel_dialog(dialog);
+        testkit::cancel_dialog(dialog);
         break;
       case Answer::kClose:
-        testing::close_dialog(dialog);
+        testkit::close_dialog(dialog);
         break;
     }
-    if (!testing::wait_until_command_done(program, dialog))
+    if (!testkit::wait_until_command_done(program, dialog))
       return ::testing::AssertionFailure()
              << "the dialog titled " << title << " did not close, or its command did not end";
     return ::testing::AssertionSuccess();
@@ -320,8 +320,8 @@ class BrowseRoad : public ::testing::Test {
 
   // Fills the remaining fields with unique names, remembered for cleanup.
   void fill_association() {
-    association = testing::scratch_name("HemuRoadClass");
-    extensions = {testing::scratch_name("hemuroad"), testing::scratch_name("hemuroad")};
+    association = testkit::scratch_name("HemuRoadClass");
+    extensions = {testkit::scratch_name("hemuroad"), testkit::scratch_name("hemuroad")};
     keys_made = {association, "." + extensions[0], "." + extensions[1]};
     set_text(编辑框_后缀名, extensions[0] + "|" + extensions[1]);
     set_text(编辑框_文件类型, kDescription);
@@ -359,7 +359,7 @@ TEST_F(BrowseRoad, ProgramBrowseCapturesTheIconAndTheAssociationStoresIt) {
   EXPECT_TRUE(preview_shows(with_icon));
   if (const char* build = std::getenv("HEMU_BUILD_DIR"))
     save_window_picture(program.window(),
-                        testing::windows_path(std::string(build) + "/browse_preview.bmp"));
+                        testkit::windows_path(std::string(build) + "/browse_preview.bmp"));
 
   fill_association();
   PostMessageA(child(按钮3), BM_CLICK, 0, 0);
@@ -457,7 +457,7 @@ TEST_F(BrowseRoad, IconBrowseOfTheSameFileTwiceWritesTwoCacheFiles) {
 }
 
 TEST_F(BrowseRoad, IconBrowseOfATextFileClearsThePreviewAndTheAssociationFailsAtTheCopy) {
-  const std::string text_file = cache_folder() + testing::scratch_name("HemuRoadNote") + ".txt";
+  const std::string text_file = cache_folder() + testkit::scratch_name("HemuRoadNote") + ".txt";
   files_made.push_back(text_file);
   std::ofstream(text_file) << "not an icon\r\n";
 
@@ -481,14 +481,14 @@ TEST_F(BrowseRoad, IconBrowseOfATextFileClearsThePreviewAndTheAssociationFailsAt
   DrivenProgram::dismiss(box);
   EXPECT_TRUE(wait_until([&] { return status() == "保存关联图标失败"; })) << status();
   for (const std::string& key : keys_made)
-    EXPECT_FALSE(testing::key_exists(key)) << key;
+    EXPECT_FALSE(testkit::key_exists(key)) << key;
 }
 
 // The dialog opens in the folder of the path last confirmed, with its file name in the box, so
 // that OK alone picks the same file again. Both buttons share the dialog, and a cancel keeps
 // the path.
 TEST_F(BrowseRoad, TheDialogStartsWithThePathLastConfirmed) {
-  const std::string name = testing::scratch_name("HemuRoadNote") + ".txt";
+  const std::string name = testkit::scratch_name("HemuRoadNote") + ".txt";
   const std::string text_file = cache_folder() + name;
   files_made.push_back(text_file);
   std::ofstream(text_file) << "not an icon\r\n";

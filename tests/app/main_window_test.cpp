@@ -16,9 +16,9 @@
 namespace hemu {
 namespace {
 
-using testing::DrivenProgram;
-using namespace testing;  // the window's children by name
-using testing::wait_until;
+using testkit::DrivenProgram;
+using namespace testkit;  // the window's children by name
+using testkit::wait_until;
 
 constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
 
@@ -316,7 +316,7 @@ TEST_F(MainWindow, DrawsTheHelpTextInBlueAndNothingElse) {
   for (Child other : {标签1, 标签3, 标签4, 标签5, 标签6, 分组框1, 按钮3, 状态条1})
     EXPECT_EQ(blue_pixels(shot, child(other)), 0) << other;
   if (const char* build = std::getenv("HEMU_BUILD_DIR"))
-    save_bitmap(shot, testing::windows_path(std::string(build) + "/main_window.bmp"));
+    save_bitmap(shot, testkit::windows_path(std::string(build) + "/main_window.bmp"));
 }
 
 std::string unique_name(const char* stem) {

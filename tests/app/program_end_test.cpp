@@ -11,8 +11,8 @@
 namespace hemu {
 namespace {
 
-using testing::DrivenProgram;
-using testing::wait_until;
+using testkit::DrivenProgram;
+using testkit::wait_until;
 
 // Indexes of the main window's children in creation order.
 constexpr int k编辑框_程序路径 = 1;

@@ -32,7 +32,7 @@ class ProgramFile : public ::testing::Test {
                        SizeofResource(module, found));
   }
 
-  std::string path = testing::windows_path(HEMU_PROGRAM_FILE);
+  std::string path = testkit::windows_path(HEMU_PROGRAM_FILE);
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
 };
 

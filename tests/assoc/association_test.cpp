@@ -11,8 +11,8 @@
 namespace hemu {
 namespace {
 
-using testing::FatalErrorRaised;
-using testing::MessageBoxShown;
+using testkit::FatalErrorRaised;
+using testkit::MessageBoxShown;
 using Strings = std::vector<std::string>;
 
 class AssociationCommand : public ::testing::Test {
@@ -26,10 +26,10 @@ class AssociationCommand : public ::testing::Test {
   }
   void press() { run_association_command(services); }
 
-  testing::RecordingToolkit toolkit;
-  testing::RecordingRegistry registry;
-  testing::RecordingFiles files;
-  testing::RecordingShell shell;
+  testkit::RecordingToolkit toolkit;
+  testkit::RecordingRegistry registry;
+  testkit::RecordingFiles files;
+  testkit::RecordingShell shell;
   CachedIconPath icon;
   AssociationServices services{toolkit, registry, files, shell, icon};
 };
@@ -115,8 +115,8 @@ TEST_F(AssociationCommand, FailedCopyShowsBoxThenStatusAndWritesNothing) {
 TEST_F(AssociationCommand, NoExtractedIconFailsLikeACopyWithoutCopying) {
   for (const char* cached : {"", "\\"}) {
     SCOPED_TRACE(cached);
-    testing::RecordingToolkit fresh_toolkit = toolkit;
-    testing::RecordingFiles fresh_files;
+    testkit::RecordingToolkit fresh_toolkit = toolkit;
+    testkit::RecordingFiles fresh_files;
     CachedIconPath none;
     if (*cached)
       none.replace(cached);

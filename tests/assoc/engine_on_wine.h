@@ -12,7 +12,7 @@
 #include "recording_toolkit.h"
 #include "registry_scratch.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,4 +66,4 @@ class EngineOnWine : public ::testing::Test {
   std::vector<std::string> extension_keys;  // the keys of the listed extensions
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -4,7 +4,7 @@
 namespace hemu {
 namespace {
 
-using namespace hemu::testing;
+using namespace hemu::testkit;
 
 class RemovalOnWine : public EngineOnWine {
  protected:

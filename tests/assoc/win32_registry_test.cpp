@@ -8,14 +8,14 @@
 namespace hemu {
 namespace {
 
-using testing::create_key;
-using testing::delete_tree;
-using testing::key_exists;
-using testing::put_raw_value;
-using testing::raw_value;
-using testing::RegistryValue;
-using testing::scratch_name;
-using testing::text_bytes;
+using testkit::create_key;
+using testkit::delete_tree;
+using testkit::key_exists;
+using testkit::put_raw_value;
+using testkit::raw_value;
+using testkit::RegistryValue;
+using testkit::scratch_name;
+using testkit::text_bytes;
 
 class RegistryItemsTest : public ::testing::Test {
  protected:

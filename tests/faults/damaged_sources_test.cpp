@@ -12,17 +12,17 @@
 #include "pe_damage.h"
 #include "registry_snapshot.h"
 
-namespace hemu::faults {
+namespace hemu::testkit {
 namespace {
 
-using testing::wait_until;
+using testkit::wait_until;
 
 std::string damaged_folder() {
   return test_program_folder() + "damaged\\";
 }
 
 std::string icon_fixture(const std::string& name) {
-  return testing::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
+  return testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
 
 std::string notepad() {
@@ -157,10 +157,10 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
   static void SetUpTestSuite() {
     CreateDirectoryA(damaged_folder().c_str(), nullptr);
     write_bytes(good_icon(), read_bytes(icon_fixture("stored_out_of_order.ico")));
-    registry_before = new testing::RegistrySnapshot(testing::take_classes_snapshot());
+    registry_before = new testkit::RegistrySnapshot(testkit::take_classes_snapshot());
   }
   static void TearDownTestSuite() {
-    EXPECT_EQ(testing::classes_differences(*registry_before, testing::take_classes_snapshot()),
+    EXPECT_EQ(testkit::classes_differences(*registry_before, testkit::take_classes_snapshot()),
               std::set<std::string>{});
     delete registry_before;
   }
@@ -179,12 +179,12 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
         DeleteFileA((temp + name).c_str());
   }
 
-  static testing::RegistrySnapshot* registry_before;
+  static testkit::RegistrySnapshot* registry_before;
   const std::string temp = windows_folder() + "Temp\\";
   std::set<std::string> cache_files_at_start;
 };
 
-testing::RegistrySnapshot* DamagedSource::registry_before = nullptr;
+testkit::RegistrySnapshot* DamagedSource::registry_before = nullptr;
 
 TEST_P(DamagedSource, WritesNothingAndClearsThePreview) {
   Program program(program_file());
@@ -210,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(Faults, DamagedSource, ::testing::ValuesIn(damaged_file
                          });
 
 }  // namespace
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

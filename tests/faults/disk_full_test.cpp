@@ -8,12 +8,12 @@
 #include "fault_support.h"
 #include "icons/win32_icon_extraction.h"
 
-namespace hemu::faults {
+namespace hemu::testkit {
 namespace {
 
 std::string small_disk() {
   const char* host = std::getenv("HEMU_SMALL_DISK");
-  return host && *host ? testing::windows_path(host) + "\\" : std::string();
+  return host && *host ? testkit::windows_path(host) + "\\" : std::string();
 }
 
 // Fills the disk up to `left` free bytes, as far as the disk allows.
@@ -39,7 +39,7 @@ TEST_P(DiskFull, TheTargetKeepsWhatWasWrittenAndNothingElseAppears) {
     GTEST_SKIP() << "no small disk to fill: " << (why ? why : "the test ran without its script");
   }
   // A 32-pixel image and a 256-pixel PNG of a quarter megabyte: more than the disk holds.
-  const std::string source = testing::windows_path(std::string(HEMU_ICON_FIXTURES) + "/png.dll");
+  const std::string source = testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/png.dll");
   const std::string full_target = test_program_folder() + "disk_full_reference.ico";
   DeleteFileA(full_target.c_str());
   extract_icon(source, full_target);
@@ -80,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(Faults, DiskFull,
                          });
 
 }  // namespace
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace hemu::faults {
+namespace hemu::testkit {
 
 namespace {
 
@@ -78,7 +78,7 @@ Program::Program(const std::string& file, const std::string& arguments)
     : program_(file, arguments) {
   if (!program_.started())
     return;
-  testing::wait_until([&] {
+  testkit::wait_until([&] {
     children_ = program_.controls();
     return ready();
   });
@@ -104,22 +104,22 @@ bool Program::icon_browse(const std::string& path) {
   set(编辑框_图标路径, "");
   PostMessageA(child(按钮2), BM_CLICK, 0, 0);
   HWND dialog = nullptr, name_box = nullptr;
-  if (!testing::wait_until([&] {
-        dialog = testing::find_top_level_window(program_.process_id(), "#32770", kIconDialogTitle);
+  if (!testkit::wait_until([&] {
+        dialog = testkit::find_top_level_window(program_.process_id(), "#32770", kIconDialogTitle);
         name_box = dialog ? GetDlgItem(dialog, kFileNameBox) : nullptr;
         return name_box != nullptr;
       }))
     return false;
   program_.set_text(name_box, path);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  if (!testing::wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
+  if (!testkit::wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }))
     return false;
   // The field is filled before the capture and the status set last; the program answers the
   // reads only between handlers, so both together mean the whole command has run. Reads are
   // only tried once the program answers at all: one that crashed may sit frozen under Wine's
   // debugger, and each read of it would wait out its own time limit.
   bool gone = false;
-  return testing::wait_until([&] {
+  return testkit::wait_until([&] {
            gone = !running();
            return gone || (answers(500) && text(编辑框_图标路径) == path && status() == kWaiting);
          }) &&
@@ -129,7 +129,7 @@ bool Program::icon_browse(const std::string& path) {
 HWND Program::press(const std::string& settled) {
   PostMessageA(child(按钮3), BM_CLICK, 0, 0);
   HWND box = nullptr;
-  testing::wait_until([&] {
+  testkit::wait_until([&] {
     box = program_.message_box();
     return box != nullptr || status() == settled;
   });
@@ -242,4 +242,4 @@ std::string ScratchFiles::add(const std::string& path) {
   return path;
 }
 
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

@@ -12,7 +12,7 @@
 
 #include "program_driver.h"
 
-namespace hemu::faults {
+namespace hemu::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -55,7 +55,7 @@ class Program {
   explicit Program(const std::string& file, const std::string& arguments = "");
 
   bool ready() const { return children_.size() == static_cast<std::size_t>(kChildCount); }
-  testing::DrivenProgram& driver() { return program_; }
+  testkit::DrivenProgram& driver() { return program_; }
   HWND child(Child which) const { return children_.at(which); }
   std::string status() const { return program_.status_text(child(状态条1), 1); }
   void set(Child field, const std::string& text) const { program_.set_text(child(field), text); }
@@ -80,7 +80,7 @@ class Program {
  private:
   std::vector<COLORREF> preview_pixels() const;
 
-  testing::DrivenProgram program_;
+  testkit::DrivenProgram program_;
   std::vector<HWND> children_;
 };
 
@@ -146,4 +146,4 @@ class ScratchFiles {
   std::vector<std::string> paths_;
 };
 
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace hemu::faults {
+namespace hemu::testkit {
 
 namespace {
 
@@ -136,4 +136,4 @@ Bytes with_resource_directory_at(Bytes module, const ResourceLayout& layout, std
   return module;
 }
 
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

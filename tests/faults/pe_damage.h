@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace hemu::faults {
+namespace hemu::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,4 +34,4 @@ Bytes with_data_grown(Bytes module, const std::vector<std::size_t>& entries, std
 // The resource directory entry of the optional header points at `rva`.
 Bytes with_resource_directory_at(Bytes module, const ResourceLayout& layout, std::uint32_t rva);
 
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

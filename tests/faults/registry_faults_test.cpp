@@ -12,11 +12,11 @@
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
 
-namespace hemu::faults {
+namespace hemu::testkit {
 namespace {
 
-using testing::RegistryValue;
-using testing::text_bytes;
+using testkit::RegistryValue;
+using testkit::text_bytes;
 using Lines = std::set<std::string>;
 
 std::string notepad() {
@@ -94,7 +94,7 @@ class ScratchKeys {
   ScratchKeys& operator=(const ScratchKeys&) = delete;
   ~ScratchKeys() {
     for (const std::string& key : keys_)
-      testing::delete_tree(key);
+      testkit::delete_tree(key);
   }
   std::string add(const std::string& key) {
     keys_.push_back(key);
@@ -117,14 +117,14 @@ class RegistryFaults : public ::testing::Test {
 };
 
 TEST_F(RegistryFaults, AClassKeyItCannotWriteLeavesTheRestWrittenAndIsNotReported) {
-  const std::string class_name = keys.add(testing::scratch_name("HemuFaultLocked"));
-  const std::string extension = testing::scratch_name("hemufaultlocked");
+  const std::string class_name = keys.add(testkit::scratch_name("HemuFaultLocked"));
+  const std::string extension = testkit::scratch_name("hemufaultlocked");
   keys.add("." + extension);
-  testing::put_raw_value(class_name, "", REG_SZ, text_bytes("Before"));
+  testkit::put_raw_value(class_name, "", REG_SZ, text_bytes("Before"));
 
   // The stored copy is made from a file of the test's own, named in the cached icon path.
   ScratchFiles files;
-  const std::string icon_name = testing::scratch_name("HemuFaultIcon") + ".ico";
+  const std::string icon_name = testkit::scratch_name("HemuFaultIcon") + ".ico";
   const std::string icon = files.add(windows_folder() + "Temp\\" + icon_name);
   files.add(windows_folder() + "QVFileRel\\" + icon_name);
   ASSERT_TRUE(write_bytes(icon, Bytes{0, 0, 1, 0, 0, 0}));
@@ -140,36 +140,36 @@ TEST_F(RegistryFaults, AClassKeyItCannotWriteLeavesTheRestWrittenAndIsNotReporte
   program->set(编辑框_后缀名, extension);
   program->set(编辑框_文件类型, "Locked Document");
   program->set(编辑框_关联名, class_name);
-  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
   EXPECT_EQ(program->press("文件关联完毕"), nullptr) << "a registry failure was reported";
   EXPECT_EQ(program->status(), "文件关联完毕");
   EXPECT_TRUE(program->answers());
 
   // The class's description and edit flags could not be written; every entry after them was.
   const std::string root = "HKCR\\" + class_name;
-  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()),
+  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()),
             (Lines{"+" + root + "\\DefaultIcon", "+" + root + "\\DefaultIcon|",
                    "+" + root + "\\Shell", "+" + root + "\\Shell\\Open",
                    "+" + root + "\\Shell\\Open\\Command", "+" + root + "\\Shell\\Open\\Command|",
                    "+HKCR\\." + extension, "+HKCR\\." + extension + "|"}));
-  EXPECT_EQ(testing::raw_value(class_name, ""), (RegistryValue{REG_SZ, text_bytes("Before")}));
-  EXPECT_FALSE(testing::raw_value(class_name, "EditFlags"));
+  EXPECT_EQ(testkit::raw_value(class_name, ""), (RegistryValue{REG_SZ, text_bytes("Before")}));
+  EXPECT_FALSE(testkit::raw_value(class_name, "EditFlags"));
   EXPECT_EQ(
-      testing::raw_value(class_name + "\\DefaultIcon", ""),
+      testkit::raw_value(class_name + "\\DefaultIcon", ""),
       (RegistryValue{REG_SZ, text_bytes(windows_folder() + "QVFileRel\\" + icon_name + ",0")}));
-  EXPECT_EQ(testing::raw_value("." + extension, ""),
+  EXPECT_EQ(testkit::raw_value("." + extension, ""),
             (RegistryValue{REG_SZ, text_bytes(class_name)}));
 }
 
 TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndTheRemovalGoesOn) {
-  const std::string class_name = keys.add(testing::scratch_name("HemuFaultKept"));
-  const std::string extension = testing::scratch_name("hemufaultkept");
+  const std::string class_name = keys.add(testkit::scratch_name("HemuFaultKept"));
+  const std::string extension = testkit::scratch_name("hemufaultkept");
   keys.add("." + extension);
-  testing::put_raw_value("." + extension, "", REG_SZ, text_bytes(class_name));
-  testing::put_raw_value(class_name, "", REG_SZ, text_bytes("Kept Document"));
-  testing::put_raw_value(class_name + "\\Shell\\Open\\Command", "", REG_SZ,
+  testkit::put_raw_value("." + extension, "", REG_SZ, text_bytes(class_name));
+  testkit::put_raw_value(class_name, "", REG_SZ, text_bytes("Kept Document"));
+  testkit::put_raw_value(class_name + "\\Shell\\Open\\Command", "", REG_SZ,
                          text_bytes("\"x.exe\" \"%1\""));
-  testing::put_raw_value(class_name + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+  testkit::put_raw_value(class_name + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
   ASSERT_NO_FATAL_FAILURE(start(program_file()));
 
   const AccessDenied denial(class_name + "\\DefaultIcon", DELETE);
@@ -178,17 +178,17 @@ TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndTheRemovalGoesOn) {
     GTEST_SKIP() << kIgnoredDenial;
 
   program->set(编辑框_后缀名, extension);
-  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
   EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a registry failure was reported";
   EXPECT_EQ(program->status(), "取消关联成功");
   EXPECT_TRUE(program->answers());
 
   // The verb's keys go; the icon key stays, and with it the class key that holds it.
   const std::string root = "HKCR\\" + class_name;
-  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()),
+  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()),
             (Lines{"-" + root + "\\Shell", "-" + root + "\\Shell\\Open",
                    "-" + root + "\\Shell\\Open\\Command", "~HKCR\\." + extension + "|"}));
-  EXPECT_EQ(testing::raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes("")}));
+  EXPECT_EQ(testkit::raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes("")}));
 }
 
 TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesOn) {
@@ -197,10 +197,10 @@ TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesO
   };
   std::vector<Listed> listed(2);
   for (Listed& entry : listed) {
-    entry.extension = keys.add("." + testing::scratch_name("hemufaultstuck")).substr(1);
-    entry.class_name = keys.add(testing::scratch_name("HemuFaultStuck"));
-    testing::put_raw_value("." + entry.extension, "", REG_SZ, text_bytes(entry.class_name));
-    testing::put_raw_value(entry.class_name + "\\Shell\\Open\\Command", "", REG_SZ,
+    entry.extension = keys.add("." + testkit::scratch_name("hemufaultstuck")).substr(1);
+    entry.class_name = keys.add(testkit::scratch_name("HemuFaultStuck"));
+    testkit::put_raw_value("." + entry.extension, "", REG_SZ, text_bytes(entry.class_name));
+    testkit::put_raw_value(entry.class_name + "\\Shell\\Open\\Command", "", REG_SZ,
                            text_bytes("x.exe"));
   }
   ASSERT_NO_FATAL_FAILURE(start(program_file()));
@@ -211,7 +211,7 @@ TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesO
     GTEST_SKIP() << kIgnoredDenial;
 
   program->set(编辑框_后缀名, listed[0].extension + "|" + listed[1].extension);
-  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
   EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a registry failure was reported";
   EXPECT_EQ(program->status(), "取消关联成功");
   EXPECT_TRUE(program->answers());
@@ -221,8 +221,8 @@ TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesO
   for (const Listed& entry : listed)
     for (const char* key : {"", "\\Shell", "\\Shell\\Open", "\\Shell\\Open\\Command"})
       expected.insert("-HKCR\\" + entry.class_name + key);
-  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()), expected);
-  EXPECT_EQ(testing::raw_value("." + listed[0].extension, ""),
+  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()), expected);
+  EXPECT_EQ(testkit::raw_value("." + listed[0].extension, ""),
             (RegistryValue{REG_SZ, text_bytes(listed[0].class_name)}));
 }
 
@@ -263,25 +263,25 @@ TEST_F(RegistryFaults, ExtensionDefaultsThatAreNoTextNameNoClassAndBecomeEmptyTe
   std::string extension_list;
   std::vector<std::string> extensions;
   for (const OddDefault& odd : kOddDefaults) {
-    const std::string extension = testing::scratch_name("hemufaultodd");
+    const std::string extension = testkit::scratch_name("hemufaultodd");
     keys.add("." + extension);
-    std::string decoy = testing::scratch_name("HemuFaultDecoy");
+    std::string decoy = testkit::scratch_name("HemuFaultDecoy");
     if (odd.type == REG_DWORD)
       decoy = "HfD";
     if (odd.has_decoy) {
       keys.add(decoy);
-      testing::put_raw_value(decoy + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
-      testing::put_raw_value(decoy + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+      testkit::put_raw_value(decoy + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
+      testkit::put_raw_value(decoy + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
     }
-    testing::put_raw_value("." + extension, "", odd.type, odd.data(decoy));
-    ASSERT_TRUE(testing::raw_value("." + extension, "")) << odd.what;
+    testkit::put_raw_value("." + extension, "", odd.type, odd.data(decoy));
+    ASSERT_TRUE(testkit::raw_value("." + extension, "")) << odd.what;
     extensions.push_back(extension);
     extension_list += (extension_list.empty() ? "" : "|") + extension;
   }
   ASSERT_NO_FATAL_FAILURE(start(program_file()));
 
   program->set(编辑框_后缀名, extension_list);
-  const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
   EXPECT_EQ(program->press("取消关联成功"), nullptr);
   EXPECT_EQ(program->status(), "取消关联成功");
   EXPECT_TRUE(program->answers());
@@ -290,10 +290,10 @@ TEST_F(RegistryFaults, ExtensionDefaultsThatAreNoTextNameNoClassAndBecomeEmptyTe
   for (std::size_t i = 0; i < extensions.size(); ++i) {
     SCOPED_TRACE(kOddDefaults[i].what);
     expected.insert("~HKCR\\." + extensions[i] + "|");
-    EXPECT_EQ(testing::raw_value("." + extensions[i], ""), (RegistryValue{REG_SZ, text_bytes("")}));
+    EXPECT_EQ(testkit::raw_value("." + extensions[i], ""), (RegistryValue{REG_SZ, text_bytes("")}));
   }
-  EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()), expected);
+  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()), expected);
 }
 
 }  // namespace
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

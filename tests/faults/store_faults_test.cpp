@@ -8,11 +8,11 @@
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
 
-namespace hemu::faults {
+namespace hemu::testkit {
 namespace {
 
-using testing::DrivenProgram;
-using testing::wait_until;
+using testkit::DrivenProgram;
+using testkit::wait_until;
 
 std::string notepad() {
   return windows_folder() + "notepad.exe";
@@ -45,13 +45,13 @@ class StoreFaults : public ::testing::Test {
   // Fills the fields for an association and presses: the copy must fail with its box, then its
   // status, and nothing may reach the registry.
   void expect_copy_failure() {
-    const std::string extension = testing::scratch_name("hemufault");
-    const std::string class_name = testing::scratch_name("HemuFaultClass");
+    const std::string extension = testkit::scratch_name("hemufault");
+    const std::string class_name = testkit::scratch_name("HemuFaultClass");
     program.set(编辑框_程序路径, notepad());
     program.set(编辑框_后缀名, extension);
     program.set(编辑框_文件类型, "Fault Document");
     program.set(编辑框_关联名, class_name);
-    const testing::RegistrySnapshot before = testing::take_classes_snapshot();
+    const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
 
     HWND box = program.press("文件关联完毕");
     ASSERT_NE(box, nullptr) << "no box; status: " << program.status();
@@ -62,7 +62,7 @@ class StoreFaults : public ::testing::Test {
     EXPECT_TRUE(wait_until([&] { return program.status() == "保存关联图标失败"; }))
         << program.status();
     EXPECT_TRUE(program.answers());
-    EXPECT_EQ(testing::classes_differences(before, testing::take_classes_snapshot()),
+    EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()),
               std::set<std::string>{});
   }
 
@@ -109,7 +109,7 @@ TEST_F(StoreFaults, AReadOnlyStoreFolderFailsTheCopy) {
     ~Restore() { SetFileAttributesA(path.c_str(), attributes); }
   } restore{store, attributes};
 
-  const std::string probe = store + "\\" + testing::scratch_name("probe") + ".ico";
+  const std::string probe = store + "\\" + testkit::scratch_name("probe") + ".ico";
   if (write_bytes(probe, Bytes{'x'})) {
     DeleteFileA(probe.c_str());
     GTEST_SKIP() << "this platform lets a program create files in a folder marked read-only "
@@ -149,4 +149,4 @@ TEST_F(StoreFaults, ACacheFileHeldOpenWhileTheBrowseWritesIt) {
 }
 
 }  // namespace
-}  // namespace hemu::faults
+}  // namespace hemu::testkit

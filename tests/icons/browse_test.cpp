@@ -26,8 +26,8 @@ class Browse : public ::testing::Test {
   }
 
   const Bytes kIcon = {0, 0, 1, 0, 0, 0};
-  testing::RecordingToolkit toolkit;
-  testing::RecordingCapture capture{toolkit.events};
+  testkit::RecordingToolkit toolkit;
+  testkit::RecordingCapture capture{toolkit.events};
   CachedIconPath cached;
   BrowseServices services{toolkit, cached, capture};
 };

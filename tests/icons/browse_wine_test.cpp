@@ -16,7 +16,7 @@
 namespace hemu {
 namespace {
 
-using testing::RecordingToolkit;
+using testkit::RecordingToolkit;
 using Strings = std::vector<std::string>;
 
 bool file_exists(const std::string& path) {
@@ -24,7 +24,7 @@ bool file_exists(const std::string& path) {
 }
 
 std::string text_file() {
-  const std::string path = windows_folder() + "Temp\\" + testing::scratch_name("notes") + ".txt";
+  const std::string path = windows_folder() + "Temp\\" + testkit::scratch_name("notes") + ".txt";
   const UniqueFile file(
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   DWORD written = 0;
@@ -128,7 +128,7 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   EXPECT_FALSE(file_exists(cached.text()));
 
   toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-  toolkit.fields[Control::编辑框_后缀名] = testing::scratch_name("hemunone");
+  toolkit.fields[Control::编辑框_后缀名] = testkit::scratch_name("hemunone");
   Win32Registry registry;
   Win32FileSystem files;
   Shell32Notifier shell;
@@ -136,7 +136,7 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   run_association_command(association);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "保存关联图标失败！请检查程序是否拥有相关权限");
-  EXPECT_FALSE(testing::key_exists("." + toolkit.fields[Control::编辑框_后缀名]));
+  EXPECT_FALSE(testkit::key_exists("." + toolkit.fields[Control::编辑框_后缀名]));
 }
 
 TEST_F(BrowseOnWine, ProgramChosenAfterAnIconKeepsTheIcon) {

@@ -37,11 +37,11 @@ void operator delete(void* memory, std::size_t) noexcept {
 namespace hemu {
 namespace {
 
-using test::Bytes;
-using test::Entry;
-using test::get_entry;
-using test::get_u16;
-using test::get_u32;
+using testkit::Bytes;
+using testkit::Entry;
+using testkit::get_entry;
+using testkit::get_u16;
+using testkit::get_u32;
 
 Bytes written_bytes(const IconImageSet& images) {
   MemoryByteSink sink;
@@ -74,25 +74,26 @@ TEST(IconImage, TakesItsNumbersFromItsOwnHeader) {
     bool png;
   };
   const Case cases[] = {
-      {"32 by 32", test::bitmap_image({32, 64, 1, 32, 0}, 40, 0), 32, 32, 1, 32, false},
-      {"256 by 256", test::bitmap_image({256, 512, 1, 32, 0}, 40, 0), 256, 256, 1, 32, false},
-      {"odd height truncates", test::bitmap_image({3, 7, 1, 4, 0}, 40, 0), 3, 3, 1, 4, false},
-      {"negative height truncates toward zero", test::bitmap_image({-5, -7, 2, 1, 0}, 40, 0), -5,
+      {"32 by 32", testkit::bitmap_image({32, 64, 1, 32, 0}, 40, 0), 32, 32, 1, 32, false},
+      {"256 by 256", testkit::bitmap_image({256, 512, 1, 32, 0}, 40, 0), 256, 256, 1, 32, false},
+      {"odd height truncates", testkit::bitmap_image({3, 7, 1, 4, 0}, 40, 0), 3, 3, 1, 4, false},
+      {"negative height truncates toward zero", testkit::bitmap_image({-5, -7, 2, 1, 0}, 40, 0), -5,
        -3, 2, 1, false},
       {"empty", {}, 0, 0, 0, 0, false},
       {"seven bytes", Bytes(7, 0xFF), 0, 0, 0, 0, false},
       {"only the width", {0, 0, 0, 0, 16, 0, 0, 0, 0xFF, 0xFF, 0xFF}, 16, 0, 0, 0, false},
       {"width and height", {0, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1}, 16, 16, 0, 0, false},
       {"no bit count", {0, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 8}, 16, 16, 1, 0, false},
-      {"PNG RGBA", test::png_image(256, 256, 8, 6), 256, 256, 1, 32, true},
-      {"PNG RGB", test::png_image(48, 40, 8, 2), 48, 40, 1, 24, true},
-      {"PNG grey and alpha", test::png_image(16, 16, 8, 4), 16, 16, 1, 16, true},
-      {"PNG grey", test::png_image(16, 16, 2, 0), 16, 16, 1, 2, true},
-      {"PNG palette", test::png_image(16, 16, 4, 3), 16, 16, 1, 4, true},
-      {"PNG deep RGBA", test::png_image(16, 16, 16, 6), 16, 16, 1, 64, true},
-      {"PNG unknown colour type", test::png_image(16, 16, 8, 5), 16, 16, 1, 0, true},
-      {"PNG signature alone", test::prefix(test::png_image(1, 1, 8, 6), 8), 0, 0, 0, 0, true},
-      {"PNG cut inside IHDR", test::prefix(test::png_image(1, 1, 8, 6), 25), 0, 0, 0, 0, true},
+      {"PNG RGBA", testkit::png_image(256, 256, 8, 6), 256, 256, 1, 32, true},
+      {"PNG RGB", testkit::png_image(48, 40, 8, 2), 48, 40, 1, 24, true},
+      {"PNG grey and alpha", testkit::png_image(16, 16, 8, 4), 16, 16, 1, 16, true},
+      {"PNG grey", testkit::png_image(16, 16, 2, 0), 16, 16, 1, 2, true},
+      {"PNG palette", testkit::png_image(16, 16, 4, 3), 16, 16, 1, 4, true},
+      {"PNG deep RGBA", testkit::png_image(16, 16, 16, 6), 16, 16, 1, 64, true},
+      {"PNG unknown colour type", testkit::png_image(16, 16, 8, 5), 16, 16, 1, 0, true},
+      {"PNG signature alone", testkit::prefix(testkit::png_image(1, 1, 8, 6), 8), 0, 0, 0, 0, true},
+      {"PNG cut inside IHDR", testkit::prefix(testkit::png_image(1, 1, 8, 6), 25), 0, 0, 0, 0,
+       true},
   };
   for (const Case& c : cases) {
     const IconImage image = make_icon_image(c.bytes);
@@ -137,28 +138,32 @@ TEST(IconFileWriter, ComputesEachEntryFromItsImage) {
   };
   const Case cases[] = {
       {"1 bit: 2 colours",
-       test::bitmap_image({32, 64, 1, 1, 0}, 40, 0),
+       testkit::bitmap_image({32, 64, 1, 1, 0}, 40, 0),
        {32, 32, 2, 0, 1, 1, 40, 22}},
       {"4 bits: 16 colours",
-       test::bitmap_image({32, 64, 1, 4, 0}, 40, 0),
+       testkit::bitmap_image({32, 64, 1, 4, 0}, 40, 0),
        {32, 32, 16, 0, 1, 4, 40, 22}},
-      {"8 bits: 0", test::bitmap_image({32, 64, 1, 8, 0}, 40, 0), {32, 32, 0, 0, 1, 8, 40, 22}},
-      {"32 bits: 0", test::bitmap_image({48, 96, 1, 32, 0}, 40, 0), {48, 48, 0, 0, 1, 32, 40, 22}},
+      {"8 bits: 0", testkit::bitmap_image({32, 64, 1, 8, 0}, 40, 0), {32, 32, 0, 0, 1, 8, 40, 22}},
+      {"32 bits: 0",
+       testkit::bitmap_image({48, 96, 1, 32, 0}, 40, 0),
+       {48, 48, 0, 0, 1, 32, 40, 22}},
       {"planes count too: 2 by 2 bits",
-       test::bitmap_image({16, 32, 2, 2, 0}, 40, 0),
+       testkit::bitmap_image({16, 32, 2, 2, 0}, 40, 0),
        {16, 16, 16, 0, 2, 2, 40, 22}},
-      {"7 bits: 128", test::bitmap_image({16, 32, 1, 7, 0}, 40, 0), {16, 16, 128, 0, 1, 7, 40, 22}},
-      {"no bits: 1", test::bitmap_image({16, 32, 0, 0, 0}, 40, 0), {16, 16, 1, 0, 0, 0, 40, 22}},
+      {"7 bits: 128",
+       testkit::bitmap_image({16, 32, 1, 7, 0}, 40, 0),
+       {16, 16, 128, 0, 1, 7, 40, 22}},
+      {"no bits: 1", testkit::bitmap_image({16, 32, 0, 0, 0}, 40, 0), {16, 16, 1, 0, 0, 0, 40, 22}},
       {"256 by 512 header: 0 and 0",
-       test::bitmap_image({256, 512, 1, 32, 0}, 40, 0),
+       testkit::bitmap_image({256, 512, 1, 32, 0}, 40, 0),
        {0, 0, 0, 0, 1, 32, 40, 22}},
       {"low 8 bits only",
-       test::bitmap_image({300, 1000, 1, 32, 0}, 40, 0),
+       testkit::bitmap_image({300, 1000, 1, 32, 0}, 40, 0),
        {44, 244, 0, 0, 1, 32, 40, 22}},
       {"PNG 256: from IHDR, 1 plane",
-       test::png_image(256, 256, 8, 6, 100),
+       testkit::png_image(256, 256, 8, 6, 100),
        {0, 0, 0, 0, 1, 32, 133, 22}},
-      {"PNG palette of 4 bits", test::png_image(16, 24, 4, 3, 0), {16, 24, 16, 0, 1, 4, 33, 22}},
+      {"PNG palette of 4 bits", testkit::png_image(16, 24, 4, 3, 0), {16, 24, 16, 0, 1, 4, 33, 22}},
       {"short image: numbers it cannot hold are 0",
        Bytes{1, 2, 3, 4, 20, 0, 0, 0, 40, 0},
        {20, 0, 1, 0, 0, 0, 10, 22}},
@@ -176,13 +181,13 @@ TEST(IconFileWriter, ClearsOnlyTheBitmapSizeField) {
     Bytes image;
     Bytes written;
   };
-  const Bytes bitmap = test::bitmap_image({32, 64, 1, 32, 0xDEADBEEF}, 300, 5);
-  const Bytes png = test::png_image(256, 256, 8, 6, 50);
+  const Bytes bitmap = testkit::bitmap_image({32, 64, 1, 32, 0xDEADBEEF}, 300, 5);
+  const Bytes png = testkit::png_image(256, 256, 8, 6, 50);
   const Bytes short_image = {40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 7, 7, 7, 7, 8, 8, 8};
   const Case cases[] = {
-      {"bitmap", bitmap, test::without_size_image(bitmap)},
+      {"bitmap", bitmap, testkit::without_size_image(bitmap)},
       {"bitmap of exactly 24 bytes", Bytes(bitmap.begin(), bitmap.begin() + 24),
-       test::without_size_image(Bytes(bitmap.begin(), bitmap.begin() + 24))},
+       testkit::without_size_image(Bytes(bitmap.begin(), bitmap.begin() + 24))},
       // Bytes 20 to 23 of a PNG are the IHDR height: clearing them would break the image.
       {"PNG", png, png},
       {"23 bytes: nothing to clear", short_image, short_image},
@@ -195,8 +200,8 @@ TEST(IconFileWriter, ClearsOnlyTheBitmapSizeField) {
 }
 
 TEST(IconFileReader, ReadsImagesInDirectoryOrderWhereverTheyLie) {
-  const Bytes small = test::bitmap_image({16, 32, 1, 4, 0x55}, 120, 1);
-  const Bytes large = test::bitmap_image({32, 64, 1, 32, 0x1234}, 200, 2);
+  const Bytes small = testkit::bitmap_image({16, 32, 1, 4, 0x55}, 120, 1);
+  const Bytes large = testkit::bitmap_image({32, 64, 1, 32, 0x1234}, 200, 2);
   // The directory fields other than size and offset are nonsense: they must play no part.
   const Entry junk_first{99, 3, 200, 7, 9, 9, 0, 0};
   const Entry junk_second{1, 255, 2, 0, 0, 64, 0, 0};
@@ -217,7 +222,7 @@ TEST(IconFileReader, ReadsImagesInDirectoryOrderWhereverTheyLie) {
     second.size = 200;
     second.offset = c.large_offset;
     const std::optional<IconImageSet> images =
-        read_bytes(test::icon_file({first, second}, {small, large}));
+        read_bytes(testkit::icon_file({first, second}, {small, large}));
     ASSERT_TRUE(images) << c.name;
     ASSERT_EQ(images->size(), 2u) << c.name;
     EXPECT_EQ((*images)[0].bytes, small) << c.name;
@@ -227,15 +232,15 @@ TEST(IconFileReader, ReadsImagesInDirectoryOrderWhereverTheyLie) {
     ASSERT_EQ(bytes.size(), 38u + 120 + 200) << c.name;
     EXPECT_EQ(get_entry(bytes, 6), (Entry{16, 16, 16, 0, 1, 4, 120, 38})) << c.name;
     EXPECT_EQ(get_entry(bytes, 22), (Entry{32, 32, 0, 0, 1, 32, 200, 38 + 120})) << c.name;
-    EXPECT_EQ(Bytes(bytes.begin() + 38, bytes.begin() + 158), test::without_size_image(small));
-    EXPECT_EQ(Bytes(bytes.begin() + 158, bytes.end()), test::without_size_image(large));
+    EXPECT_EQ(Bytes(bytes.begin() + 38, bytes.begin() + 158), testkit::without_size_image(small));
+    EXPECT_EQ(Bytes(bytes.begin() + 158, bytes.end()), testkit::without_size_image(large));
   }
 }
 
 TEST(IconFileReader, AcceptsImagesThatEndExactlyAtTheEnd) {
-  const Bytes image = test::bitmap_image({16, 32, 1, 32, 0}, 60, 3);
+  const Bytes image = testkit::bitmap_image({16, 32, 1, 32, 0}, 60, 3);
   const Bytes file =
-      test::icon_file({{0, 0, 0, 0, 0, 0, 60, 38}, {0, 0, 0, 0, 0, 0, 0, 98}}, {image, {}});
+      testkit::icon_file({{0, 0, 0, 0, 0, 0, 60, 38}, {0, 0, 0, 0, 0, 0, 0, 98}}, {image, {}});
   ASSERT_EQ(file.size(), 98u);
   const std::optional<IconImageSet> images = read_bytes(file);
   ASSERT_TRUE(images);
@@ -245,15 +250,15 @@ TEST(IconFileReader, AcceptsImagesThatEndExactlyAtTheEnd) {
 }
 
 TEST(IconFileReader, RefusesDamagedFilesWithoutLargeAllocations) {
-  const Bytes image = test::bitmap_image({16, 32, 1, 32, 0}, 60, 3);
-  const Bytes good = test::icon_file({{0, 0, 0, 0, 0, 0, 60, 22}}, {image});
+  const Bytes image = testkit::bitmap_image({16, 32, 1, 32, 0}, 60, 3);
+  const Bytes good = testkit::icon_file({{0, 0, 0, 0, 0, 0, 60, 22}}, {image});
   ASSERT_TRUE(read_bytes(good));
   auto with = [&good](std::size_t at, std::uint32_t value, bool wide) {
     Bytes bytes = good;
     if (wide)
-      test::put_u32(bytes, at, value);
+      testkit::put_u32(bytes, at, value);
     else
-      test::put_u16(bytes, at, static_cast<std::uint16_t>(value));
+      testkit::put_u16(bytes, at, static_cast<std::uint16_t>(value));
     return bytes;
   };
   struct Case {
@@ -273,7 +278,7 @@ TEST(IconFileReader, RefusesDamagedFilesWithoutLargeAllocations) {
       {"image cut short", Bytes(good.begin(), good.end() - 1)},
       {"size past the end", with(6 + 8, 61, true)},
       {"offset past the end", with(6 + 12, 83, true)},
-      {"empty image past the end", test::icon_file({{0, 0, 0, 0, 0, 0, 0, 23}}, {})},
+      {"empty image past the end", testkit::icon_file({{0, 0, 0, 0, 0, 0, 0, 23}}, {})},
       {"offset and size wrap around", with(6 + 12, 0xFFFFFFF0u, true)},
       {"size of gigabytes", with(6 + 8, 0xF0000000u, true)},
       {"largest size", with(6 + 8, 0xFFFFFFFFu, true)},
@@ -290,10 +295,10 @@ TEST(IconFileReader, RefusesDamagedFilesWithoutLargeAllocations) {
 
 TEST(IconFileReader, ReadsTheLargestCountOfImages) {
   // Every entry may name the same bytes; all 65535 images are read and written back to back.
-  const Bytes image = test::bitmap_image({16, 32, 1, 4, 0}, 40, 9);
+  const Bytes image = testkit::bitmap_image({16, 32, 1, 4, 0}, 40, 9);
   const std::uint32_t image_offset = 6 + 16 * 65535;
   std::vector<Entry> entries(65535, Entry{0, 0, 0, 0, 0, 0, 40, image_offset});
-  const std::optional<IconImageSet> images = read_bytes(test::icon_file(entries, {image}));
+  const std::optional<IconImageSet> images = read_bytes(testkit::icon_file(entries, {image}));
   ASSERT_TRUE(images);
   ASSERT_EQ(images->size(), 65535u);
   const Bytes bytes = written_bytes(*images);
@@ -326,9 +331,9 @@ class FillingSink final : public ByteSink {
 };
 
 TEST(IconFileWriter, StopsAtTheFirstShortWrite) {
-  const IconImageSet images = {make_icon_image(test::bitmap_image({16, 32, 1, 4, 77}, 70, 1)),
-                               make_icon_image(test::png_image(256, 256, 8, 6, 30)),
-                               make_icon_image(test::bitmap_image({32, 64, 1, 32, 77}, 90, 2))};
+  const IconImageSet images = {make_icon_image(testkit::bitmap_image({16, 32, 1, 4, 77}, 70, 1)),
+                               make_icon_image(testkit::png_image(256, 256, 8, 6, 30)),
+                               make_icon_image(testkit::bitmap_image({32, 64, 1, 32, 77}, 90, 2))};
   const Bytes full = written_bytes(images);
   for (std::size_t room = 0; room < full.size(); ++room) {
     FillingSink sink(room);
@@ -352,9 +357,9 @@ TEST(IconFileWriter, WritesHeaderNumbersAndEntriesOneByOne) {
     std::vector<std::size_t> sizes;
   };
   RecordingSink sink;
-  EXPECT_TRUE(write_icon_file(
-      {make_icon_image(test::png_image(1, 1, 8, 6)), make_icon_image(test::png_image(2, 2, 8, 6))},
-      sink));
+  EXPECT_TRUE(write_icon_file({make_icon_image(testkit::png_image(1, 1, 8, 6)),
+                               make_icon_image(testkit::png_image(2, 2, 8, 6))},
+                              sink));
   ASSERT_GE(sink.sizes.size(), 5u);
   EXPECT_EQ(std::vector<std::size_t>(sink.sizes.begin(), sink.sizes.begin() + 5),
             (std::vector<std::size_t>{2, 2, 2, 16, 16}));

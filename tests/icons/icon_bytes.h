@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace hemu::test {
+namespace hemu::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -146,4 +146,4 @@ inline Bytes without_size_image(Bytes image) {
   return image;
 }
 
-}  // namespace hemu::test
+}  // namespace hemu::testkit

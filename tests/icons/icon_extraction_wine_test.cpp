@@ -18,10 +18,10 @@
 namespace hemu {
 namespace {
 
-using test::Bytes;
-using test::Entry;
-using test::get_entry;
-using test::get_u16;
+using testkit::Bytes;
+using testkit::Entry;
+using testkit::get_entry;
+using testkit::get_u16;
 
 std::string program_folder() {
   char path[MAX_PATH];
@@ -94,9 +94,9 @@ void expect_icon_file(const Bytes& bytes, const std::vector<ExpectedImage>& imag
     ASSERT_LE(offset + image.size(), bytes.size()) << images[i].file;
     const Bytes written(bytes.begin() + offset, bytes.begin() + offset + image.size());
     const bool png = image.size() > 1 && image[1] == 'P';
-    EXPECT_EQ(written, png ? image : test::without_size_image(image)) << images[i].file;
+    EXPECT_EQ(written, png ? image : testkit::without_size_image(image)) << images[i].file;
     if (!png) {
-      EXPECT_NE(test::get_u32(image, 20), 0u) << images[i].file << ": nothing to clear";
+      EXPECT_NE(testkit::get_u32(image, 20), 0u) << images[i].file << ": nothing to clear";
     }
     offset += image.size();
   }
@@ -191,13 +191,13 @@ TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
   const Bytes good = read_all(fixture("stored_out_of_order.ico"));
   ASSERT_GT(good.size(), 100u);
   Bytes cursor = good;
-  test::put_u16(cursor, 2, 2);
+  testkit::put_u16(cursor, 2, 2);
   const struct {
     const char* name;
     Bytes bytes;
   } cases[] = {
       {"cursor.ico", cursor},
-      {"cut_short.ico", test::prefix(good, good.size() - 20)},
+      {"cut_short.ico", testkit::prefix(good, good.size() - 20)},
       {"empty.ico", {}},
       {"not_an_icon.cur", good},
       {"not_an_icon.bmp", good},

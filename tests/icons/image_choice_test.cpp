@@ -7,8 +7,8 @@
 namespace hemu {
 namespace {
 
-using test::Bytes;
-using test::Entry;
+using testkit::Bytes;
+using testkit::Entry;
 
 struct Image {
   std::uint8_t entry_width;
@@ -28,13 +28,14 @@ Bytes icon_with(const std::vector<Image>& images) {
     data.push_back(image.data);
     offset += size;
   }
-  return test::icon_file(entries, data);
+  return testkit::icon_file(entries, data);
 }
 
 Image bitmap(std::int32_t size, std::uint16_t bits) {
   const std::uint8_t colours = bits < 8 ? static_cast<std::uint8_t>(1 << bits) : 0;
-  return {static_cast<std::uint8_t>(size), colours,
-          test::bitmap_image({size, 2 * size, 1, bits, 0}, 40 + static_cast<std::size_t>(size), 1)};
+  return {
+      static_cast<std::uint8_t>(size), colours,
+      testkit::bitmap_image({size, 2 * size, 1, bits, 0}, 40 + static_cast<std::size_t>(size), 1)};
 }
 
 struct Expected {
@@ -50,7 +51,7 @@ TEST(PreviewImage, ChoosesThe32Pixel16ColourImageElseTheLast) {
     std::size_t chosen;
     Expected expected;
   };
-  const Image png256 = {0, 0, test::png_image(256, 256, 8, 6, 40)};
+  const Image png256 = {0, 0, testkit::png_image(256, 256, 8, 6, 40)};
   const Case cases[] = {
       {"16, 32, 48 of 32 bits: the last",
        {bitmap(16, 32), bitmap(32, 32), bitmap(48, 32)},
@@ -104,7 +105,7 @@ TEST(PreviewImage, HeightIsHalfTheHeaderRoundedTowardZero) {
   } cases[] = {{64, 32}, {65, 32}, {-65, -32}, {1, 0}, {0, 0}};
   for (const auto& c : cases) {
     const Bytes file =
-        icon_with({{16, 0, test::bitmap_image({16, c.header_height, 1, 32, 0}, 40, 0)}});
+        icon_with({{16, 0, testkit::bitmap_image({16, c.header_height, 1, 32, 0}, 40, 0)}});
     const std::optional<PreviewImage> image = choose_preview_image(file.data(), file.size());
     ASSERT_TRUE(image) << c.header_height;
     EXPECT_EQ(image->height, c.height) << c.header_height;
@@ -117,16 +118,17 @@ TEST(PreviewImage, GivesNothingForDataThatCannotBeHad) {
   const std::size_t last_data = 6 + 32 + bitmap(16, 32).data.size();
   auto with_u32 = [&good](std::size_t at, std::uint32_t value) {
     Bytes bytes = good;
-    test::put_u32(bytes, at, value);
+    testkit::put_u32(bytes, at, value);
     return bytes;
   };
   auto with_u16 = [&good](std::size_t at, std::uint16_t value) {
     Bytes bytes = good;
-    test::put_u16(bytes, at, value);
+    testkit::put_u16(bytes, at, value);
     return bytes;
   };
   const Bytes short_bitmap = icon_with({{16, 0, Bytes(15, 0)}});
-  const Bytes png_without_ihdr = icon_with({{0, 0, test::prefix(test::png_image(1, 1, 8, 6), 25)}});
+  const Bytes png_without_ihdr =
+      icon_with({{0, 0, testkit::prefix(testkit::png_image(1, 1, 8, 6), 25)}});
   struct Case {
     const char* name;
     Bytes bytes;
@@ -159,7 +161,7 @@ TEST(PreviewImage, GivesNothingForDataThatCannotBeHad) {
 TEST(PreviewImage, StopsReadingAtTheChosenEntry) {
   // Entries after the chosen one are never read, so a file cut short after it still shows.
   Bytes file = icon_with({bitmap(32, 4), bitmap(48, 32)});
-  test::put_u16(file, 4, 60000);
+  testkit::put_u16(file, 4, 60000);
   const std::optional<PreviewImage> image = choose_preview_image(file.data(), file.size());
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 32);

@@ -8,17 +8,17 @@
 namespace hemu {
 namespace {
 
-using test::Bytes;
+using testkit::Bytes;
 
 // An icon image of one opaque colour: a 32-bit bitmap, or a 4-bit one whose palette's entry 1
 // is the colour, with an all-clear mask.
 Bytes solid_image(int side, int bits, COLORREF colour) {
   Bytes image;
-  test::put_u32(image, 0, 40);
-  test::put_u32(image, 4, side);
-  test::put_u32(image, 8, 2 * side);
-  test::put_u16(image, 12, 1);
-  test::put_u16(image, 14, static_cast<std::uint16_t>(bits));
+  testkit::put_u32(image, 0, 40);
+  testkit::put_u32(image, 4, side);
+  testkit::put_u32(image, 8, 2 * side);
+  testkit::put_u16(image, 12, 1);
+  testkit::put_u16(image, 14, static_cast<std::uint16_t>(bits));
   const std::uint8_t b = GetBValue(colour), g = GetGValue(colour), r = GetRValue(colour);
   if (bits == 4) {
     image.resize(40 + 16 * 4);
@@ -34,23 +34,23 @@ Bytes solid_image(int side, int bits, COLORREF colour) {
 }
 
 Bytes icon_of(const std::vector<std::pair<Bytes, std::uint8_t>>& images_and_colour_counts) {
-  std::vector<test::Entry> entries;
+  std::vector<testkit::Entry> entries;
   std::vector<Bytes> images;
   std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images_and_colour_counts.size());
   for (const auto& [image, colours] : images_and_colour_counts) {
-    test::Entry entry{};
-    entry.width = static_cast<std::uint8_t>(test::get_u32(image, 4));
+    testkit::Entry entry{};
+    entry.width = static_cast<std::uint8_t>(testkit::get_u32(image, 4));
     entry.height = entry.width;
     entry.colours = colours;
     entry.planes = 1;
-    entry.bit_count = test::get_u16(image, 14);
+    entry.bit_count = testkit::get_u16(image, 14);
     entry.size = static_cast<std::uint32_t>(image.size());
     entry.offset = offset;
     offset += entry.size;
     entries.push_back(entry);
     images.push_back(image);
   }
-  return test::icon_file(entries, images);
+  return testkit::icon_file(entries, images);
 }
 
 // Paints the picture into a 64 x 64 bitmap and reads pixels back.
@@ -129,8 +129,10 @@ TEST(PreviewPicture, LargeBitmapIsCutAtTheEdges) {
 
 TEST(PreviewPicture, NothingToShowGivesTheBackgroundOnly) {
   const Bytes good = icon_of({{solid_image(32, 32, kRed), 0}});
-  const Bytes cases[] = {
-      {}, test::prefix(good, 5), test::prefix(good, 21), test::prefix(good, good.size() - 1)};
+  const Bytes cases[] = {{},
+                         testkit::prefix(good, 5),
+                         testkit::prefix(good, 21),
+                         testkit::prefix(good, good.size() - 1)};
   for (const Bytes& bytes : cases) {
     const std::optional<PreviewPicture> picture = make_preview_picture(bytes);
     EXPECT_FALSE(picture) << bytes.size();

@@ -19,10 +19,10 @@
 
 #include "process_counts.h"
 #include "program_session.h"
-#include "tests/support/registry_scratch.h"
-#include "tests/support/registry_snapshot.h"
+#include "registry_scratch.h"
+#include "registry_snapshot.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 namespace {
 
 constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
@@ -546,4 +546,4 @@ TEST_F(LongUse, AThousandMixedActionsLeaveNoTrace) {
 }
 
 }  // namespace
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

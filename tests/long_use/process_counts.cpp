@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::string describe(const ProcessCounts& counts) {
   return line;
 }
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 struct Count {
   long value = -1;  // -1 when no source answered
@@ -43,4 +43,4 @@ ProcessCounts take_counts(HANDLE process, DWORD process_id, const std::string& k
 // One line for a report, such as "handles 41 (system handle list), GDI objects 199 (...), ...".
 std::string describe(const ProcessCounts& counts);
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

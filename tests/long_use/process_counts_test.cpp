@@ -9,7 +9,7 @@
 
 #include "process_counts.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 namespace {
 
 HANDLE self() {
@@ -122,4 +122,4 @@ TEST(ProcessCounts, WorkingSetFollowsTouchedPages) {
 }
 
 }  // namespace
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 namespace {
 
@@ -94,4 +94,4 @@ void ProgramSession::cancel(HWND dialog) {
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

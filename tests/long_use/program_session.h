@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/program_driver.h"
-#include "tests/app/window_children.h"
+#include "program_driver.h"
+#include "window_children.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 // Polls until ready() holds or the time is up; true when it held. Finer grained than
 // wait_until(), as a long run waits thousands of times.
@@ -63,4 +63,4 @@ class ProgramSession {
   std::string start_problem_;
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -9,7 +9,7 @@
 
 #include "icons/icon_capture.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 class RecordingCapture : public IconCapture {
  public:
@@ -39,4 +39,4 @@ class RecordingCapture : public IconCapture {
   std::size_t next_ = 0;
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

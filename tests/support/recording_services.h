@@ -9,7 +9,7 @@
 #include "assoc/platform.h"
 #include "assoc/registry_items.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 class RecordingRegistry : public RegistryItems {
  public:
@@ -66,4 +66,4 @@ class RecordingShell : public ShellNotifier {
   std::string function_name() const override { return "SHChangeNotify"; }
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

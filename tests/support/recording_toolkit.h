@@ -8,7 +8,7 @@
 
 #include "base/toolkit.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 // Thrown by the recording fatal error so a test can see the command end there.
 struct FatalErrorRaised : std::runtime_error {
@@ -69,4 +69,4 @@ class RecordingToolkit : public Toolkit {
   std::vector<std::vector<std::uint8_t>> pictures;
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

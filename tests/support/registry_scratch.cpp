@@ -2,7 +2,7 @@
 
 #include "base/win32_handles.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 std::string scratch_name(const std::string& stem) {
   static int counter = 0;
@@ -66,4 +66,4 @@ std::vector<BYTE> text_bytes(const std::string& text) {
   return std::vector<BYTE>(text.c_str(), text.c_str() + text.size() + 1);
 }
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

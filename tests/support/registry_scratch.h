@@ -9,7 +9,7 @@
 
 #include "registry_snapshot.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 // A name unique to this process and call, such as "HemuTest1234_7".
 std::string scratch_name(const std::string& stem = "HemuTest");
@@ -27,4 +27,4 @@ void delete_tree(const std::string& key_path);
 
 std::vector<BYTE> text_bytes(const std::string& text);  // with its terminating NUL
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -2,7 +2,7 @@
 
 #include "base/win32_handles.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::set<std::string> classes_differences(const RegistrySnapshot& before,
   return normalized;
 }
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

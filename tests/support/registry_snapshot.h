@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 struct RegistryValue {
   DWORD type = 0;
@@ -35,4 +35,4 @@ std::set<std::string> snapshot_differences(const RegistrySnapshot& before,
 std::set<std::string> classes_differences(const RegistrySnapshot& before,
                                           const RegistrySnapshot& after);
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

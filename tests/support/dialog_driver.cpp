@@ -1,6 +1,6 @@
 #include "dialog_driver.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool wait_until_command_done(const DrivenProgram& program, HWND dialog) {
          0;
 }
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -3,7 +3,7 @@
 // drive the program from outside find them. The program keeps its own list: a change of order
 // there shows up as a failing test rather than being followed silently.
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 enum Child {
   标签1,
@@ -26,4 +26,4 @@ enum Child {
   kChildCount
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 // Polls until ready() holds or the time is up; true when it held.
 bool wait_until(const std::function<bool()>& ready,
@@ -64,4 +64,4 @@ class DrivenProgram {
   HWND window_ = nullptr;
 };
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

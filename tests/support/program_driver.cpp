@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 namespace {
 
@@ -218,4 +218,4 @@ bool DrivenProgram::wait_for_exit(DWORD* exit_code, std::chrono::milliseconds ti
   return true;
 }
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit

@@ -8,7 +8,7 @@
 
 #include "program_driver.h"
 
-namespace hemu::testing {
+namespace hemu::testkit {
 
 // The visible dialog of the program with this caption, once it shows; null when it never does.
 HWND wait_for_open_dialog(const DrivenProgram& program, const std::string& title);
@@ -28,4 +28,4 @@ void close_dialog(HWND dialog);
 // the program's one thread answers a sent message only when it next looks for messages.
 bool wait_until_command_done(const DrivenProgram& program, HWND dialog);
 
-}  // namespace hemu::testing
+}  // namespace hemu::testkit
