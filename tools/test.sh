@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
-#   the portable core natively, the fuzz targets for a bounded time, and the program with its
-#   Windows tests under Wine inside a private Xvfb display and a private 32-bit prefix.
+#   the portable core natively, the fuzz targets for a bounded time, the release package, and
+#   the program with its Windows tests under Wine inside a private Xvfb display and a private
+#   32-bit prefix.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -17,6 +18,9 @@ echo "== fuzz: portable parsers =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 ctest --preset fuzz
+
+echo "== package: the release package, unpacked and started =="
+"$root/tools/package.sh" --test
 
 echo "== win32: the program under Wine =="
 cmake --preset win32 >/dev/null
