@@ -100,8 +100,12 @@ void dos_time_of(const std::string& path, Entry& entry) {
   std::time_t when = stat(path.c_str(), &status) == 0 ? status.st_mtime : std::time(nullptr);
   std::tm local{};
   localtime_r(&when, &local);
-  if (local.tm_year < 80)
-    local = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
+  // DOS dates run from 1980 to 2107.
+  if (local.tm_year < 80 || local.tm_year > 207) {
+    local = std::tm{};
+    local.tm_year = 80;
+    local.tm_mday = 1;
+  }
   entry.dos_time =
       static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
   entry.dos_date = static_cast<std::uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 |
