@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/file_drop.h"
 #include "app/help_text.h"
 #include "icons/win32_picture_box.h"
 
@@ -102,10 +103,13 @@ bool MainWindow::create() {
   // messages sent before CreateWindowExA returns already reach this object; if the window is
   // destroyed during creation the handle is cleared again, and window_ alone says whether it
   // exists.
-  CreateWindowExA(0, kWindowClass, "", kWindowStyle, left, top, kWindowWidth, kWindowHeight,
-                  nullptr, nullptr, instance_, this);
+  // WS_EX_ACCEPTFILES is all that DragAcceptFiles would set, without loading the shell library
+  // at start-up.
+  CreateWindowExA(WS_EX_ACCEPTFILES, kWindowClass, "", kWindowStyle, left, top, kWindowWidth,
+                  kWindowHeight, nullptr, nullptr, instance_, this);
   if (!window_)
     return false;
+  let_drops_through(window_, bind_message_filter());
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large_icon_.get()));
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
   if (create_controls())
@@ -205,6 +209,9 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       on_command(wparam);
       return 0;
+    case WM_DROPFILES:
+      on_drop(reinterpret_cast<HDROP>(wparam));
+      return 0;
     case WM_CTLCOLORSTATIC:
       return on_static_colour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
     case WM_ACTIVATE:
@@ -244,6 +251,28 @@ void MainWindow::on_command(WPARAM wparam) {
   const Control control = kControls[index].control;
   if (control == Control::按钮1 || control == Control::按钮2 || control == Control::按钮3)
     events_.on_click(control);
+}
+
+void MainWindow::on_drop(HDROP drop) {
+  // While a command's dialog or box is open the window is disabled; a drop then must not start
+  // another command inside the first. The drop is released either way.
+  const bool enabled = IsWindowEnabled(window_) != FALSE;
+  const DroppedFile dropped = take_dropped_file(drop);
+  if (!enabled || !dropped.path)
+    return;
+  const std::optional<Control> landed_on =
+      dropped.in_client_area ? control_at(dropped.point) : std::nullopt;
+  events_.on_file_dropped(drop_target(landed_on), *dropped.path);
+}
+
+// The window's own child under the point: the preview lies inside the group box, which stands
+// for it.
+std::optional<Control> MainWindow::control_at(POINT point) const {
+  HWND child = ChildWindowFromPointEx(window_, point, CWP_SKIPINVISIBLE);
+  for (int i = 0; i < kControlCount; ++i)
+    if (child && controls_[i] == child)
+      return kControls[i].control;
+  return std::nullopt;
 }
 
 void MainWindow::on_activate(WPARAM wparam) {

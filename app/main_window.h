@@ -2,9 +2,14 @@
 // The program's one window: its controls, made from a table, and its keyboard rules.
 
 #include <windows.h>
+// After windows.h: HDROP.
+#include <shellapi.h>
 
 #include <array>
+#include <optional>
+#include <string>
 
+#include "app/drop_target.h"
 #include "base/toolkit.h"
 #include "base/win32_handles.h"
 
@@ -18,6 +23,8 @@ inline constexpr int kWindowHeight = 445;
 class MainWindowEvents {
  public:
   virtual void on_click(Control button) noexcept = 0;
+  // A file of the code page, not a folder, dropped where it stands in for that browse's pick.
+  virtual void on_file_dropped(DropTarget target, const std::string& path) noexcept = 0;
 
  protected:
   ~MainWindowEvents() = default;
@@ -48,6 +55,8 @@ class MainWindow {
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
   bool create_controls();
   void on_command(WPARAM wparam);
+  void on_drop(HDROP drop);
+  std::optional<Control> control_at(POINT point) const;
   void on_activate(WPARAM wparam);
   LRESULT on_static_colour(HDC dc, HWND control);
   void move_focus(bool backward);

@@ -64,6 +64,19 @@ class Program final : public MainWindowEvents {
     return exit_code;
   }
 
+  void on_file_dropped(DropTarget target, const std::string& path) noexcept override {
+    try {
+      BrowseServices browse{toolkit_, parts_.cached_icon_path, capture_};
+      if (target == DropTarget::icon_file)
+        use_icon_file(browse, path);
+      else
+        use_program_file(browse, path);
+    } catch (const std::exception& error) {
+      // As for a click: only a failed allocation can get here.
+      toolkit_.fatal_error(error.what(), 0);
+    }
+  }
+
   void on_click(Control button) noexcept override {
     try {
       BrowseServices browse{toolkit_, parts_.cached_icon_path, capture_};

@@ -13,16 +13,24 @@ void capture_icon(BrowseServices& s, const std::string& source) {
   s.toolkit.set_status("等待用户输入");
 }
 
+void use_program_file(BrowseServices& s, const std::string& path) {
+  s.toolkit.set_field(Control::编辑框_程序路径, path);
+  if (!s.toolkit.read_field(Control::编辑框_图标路径).empty())
+    return;
+  capture_icon(s, path);
+}
+
+void use_icon_file(BrowseServices& s, const std::string& path) {
+  s.toolkit.set_field(Control::编辑框_图标路径, path);
+  capture_icon(s, path);
+}
+
 void run_program_browse(BrowseServices& s) {
   s.toolkit.set_dialog_title("请选择关联主程序:");
   s.toolkit.set_dialog_filter("可执行程序exe|*.exe|所有文件|*.*");
   if (!s.toolkit.open_dialog())
     return;
-  const std::string chosen = s.toolkit.dialog_file_name();
-  s.toolkit.set_field(Control::编辑框_程序路径, chosen);
-  if (!s.toolkit.read_field(Control::编辑框_图标路径).empty())
-    return;
-  capture_icon(s, chosen);
+  use_program_file(s, s.toolkit.dialog_file_name());
 }
 
 void run_icon_browse(BrowseServices& s) {
@@ -30,9 +38,7 @@ void run_icon_browse(BrowseServices& s) {
   s.toolkit.set_dialog_filter("所有文件|*.*|图标文件ico|*.ico|可执行程序exe|*.exe");
   if (!s.toolkit.open_dialog())
     return;
-  const std::string chosen = s.toolkit.dialog_file_name();
-  s.toolkit.set_field(Control::编辑框_图标路径, chosen);
-  capture_icon(s, chosen);
+  use_icon_file(s, s.toolkit.dialog_file_name());
 }
 
 }  // namespace hemu

@@ -20,6 +20,11 @@ void run_program_browse(BrowseServices& services);
 // Always extracts.
 void run_icon_browse(BrowseServices& services);
 
+// What each browse does with the file its dialog returned: fill the field and, as the browse
+// would, capture. A file dropped on the window takes the same road.
+void use_program_file(BrowseServices& services, const std::string& path);
+void use_icon_file(BrowseServices& services, const std::string& path);
+
 // Captures the icon of source into a new cache file and shows it in the preview, stepping the
 // status text; the cached icon path names the new file whether or not anything was written.
 void capture_icon(BrowseServices& services, const std::string& source);

@@ -11,6 +11,7 @@ namespace {
 
 struct CountedClicks final : MainWindowEvents {
   void on_click(Control) noexcept override { ++clicks; }
+  void on_file_dropped(DropTarget, const std::string&) noexcept override {}
   int clicks = 0;
 };
 

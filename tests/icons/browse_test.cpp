@@ -107,5 +107,52 @@ TEST_F(Browse, ACaptureThatWroteNothingStillNamesItsCacheFileAndClearsThePreview
   EXPECT_EQ(toolkit.pictures, (std::vector<Bytes>{kIcon, Bytes{}}));
 }
 
+// A file handed over without the dialog (dropped on the window) takes the browse's road from
+// the moment its dialog returns: the same fields, captures, pictures and status texts, in the
+// same order, and the dialog is neither opened nor changed.
+TEST(UseFile, DoesWhatTheBrowseDoesOnceItsDialogReturnsTheFile) {
+  using UseFile = void (*)(BrowseServices&, const std::string&);
+  using RunBrowse = void (*)(BrowseServices&);
+  struct Case {
+    const char* name;
+    UseFile use;
+    RunBrowse browse;
+    const char* icon_field;
+  };
+  const Case cases[] = {
+      {"program, no icon chosen", use_program_file, run_program_browse, ""},
+      {"program, an icon chosen", use_program_file, run_program_browse, "C:\\icons\\a.ico"},
+      {"icon, no icon chosen", use_icon_file, run_icon_browse, ""},
+      {"icon, an icon chosen", use_icon_file, run_icon_browse, "C:\\icons\\a.ico"},
+  };
+  const std::string path = "C:\\Apps\\编辑器.exe";
+  for (const Case& c : cases) {
+    struct Run {
+      testing::RecordingToolkit toolkit;
+      testing::RecordingCapture capture{toolkit.events};
+      CachedIconPath cached;
+      BrowseServices services{toolkit, cached, capture};
+    } used, browsed;
+    for (Run* run : {&used, &browsed}) {
+      run->capture.cache_paths = {kCachePath};
+      run->capture.files[kCachePath] = {0, 0, 1, 0, 0, 0};
+      run->toolkit.fields[Control::编辑框_图标路径] = c.icon_field;
+    }
+    browsed.toolkit.dialog_result = true;
+    browsed.toolkit.dialog_file = path;
+    c.use(used.services, path);
+    c.browse(browsed.services);
+
+    EXPECT_EQ(used.toolkit.fields, browsed.toolkit.fields) << c.name;
+    EXPECT_EQ(used.toolkit.reads, browsed.toolkit.reads) << c.name;
+    EXPECT_EQ(used.toolkit.events, browsed.toolkit.events) << c.name;
+    EXPECT_EQ(used.toolkit.pictures, browsed.toolkit.pictures) << c.name;
+    EXPECT_EQ(used.cached.has_value(), browsed.cached.has_value()) << c.name;
+    EXPECT_EQ(used.cached.text(), browsed.cached.text()) << c.name;
+    EXPECT_EQ(used.toolkit.dialog_title, "") << c.name;
+    EXPECT_EQ(used.toolkit.dialog_filter, "") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace hemu
