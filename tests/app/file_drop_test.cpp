@@ -28,7 +28,7 @@
 namespace hemu {
 namespace {
 
-using testing::wait_until;
+using testkit::wait_until;
 
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
 constexpr char kShell32[] = "C:\\windows\\system32\\shell32.dll";
@@ -309,7 +309,7 @@ class DropOnProgram : public ::testing::Test {
       run_program(GetModuleHandleA(nullptr), parts);
     });
     ASSERT_TRUE(wait_until([&] {
-      window = testing::find_top_level_window(GetCurrentProcessId(), "Quorvanta");
+      window = testkit::find_top_level_window(GetCurrentProcessId(), "Quorvanta");
       return window != nullptr;
     }));
     EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&children));
@@ -399,7 +399,7 @@ TEST_F(DropOnProgram, ADropWhileABoxIsOpenChangesNothing) {
   PostMessageA(child(Control::按钮3), BM_CLICK, 0, 0);
   HWND box = nullptr;
   ASSERT_TRUE(wait_until([&] {
-    box = testing::find_top_level_window(GetCurrentProcessId(), "#32770");
+    box = testkit::find_top_level_window(GetCurrentProcessId(), "#32770");
     return box != nullptr;
   }));
   drop_on(Control::编辑框_程序路径, kNotepad);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace hemu::testing;
+using namespace hemu::testkit;
 using Pixels = std::vector<DWORD>;
 
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";

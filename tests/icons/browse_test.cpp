@@ -128,8 +128,8 @@ TEST(UseFile, DoesWhatTheBrowseDoesOnceItsDialogReturnsTheFile) {
   const std::string path = "C:\\Apps\\编辑器.exe";
   for (const Case& c : cases) {
     struct Run {
-      testing::RecordingToolkit toolkit;
-      testing::RecordingCapture capture{toolkit.events};
+      testkit::RecordingToolkit toolkit;
+      testkit::RecordingCapture capture{toolkit.events};
       CachedIconPath cached;
       BrowseServices services{toolkit, cached, capture};
     } used, browsed;
