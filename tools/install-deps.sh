@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ googletest libgtest-dev clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 wine64
-  xvfb xdotool x11-utils imagemagick unzip
+  xvfb xdotool x11-utils libx11-dev imagemagick unzip
   locales fonts-wqy-microhei icoutils
 )
 

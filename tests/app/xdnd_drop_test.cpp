@@ -1,0 +1,205 @@
+// Files dragged onto the real program from an X client, as from a Linux file manager: Wine's
+// drag-and-drop support turns the XDND drop into the WM_DROPFILES that Windows' shell would
+// post, with the files as a drop handle and the point where they landed.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/win32_windows_folder.h"
+#include "program_driver.h"
+#include "window_children.h"
+
+namespace hemu {
+namespace {
+
+using namespace testkit;  // the window's children by name
+
+constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
+constexpr char kShell32[] = "C:\\windows\\system32\\shell32.dll";
+
+// Wine's own call for the host path of a Windows one; UTF-8, freed from the process heap.
+std::string unix_path(const std::wstring& windows) {
+  using UnixFileName = char*(CDECL*)(LPCWSTR);
+  const auto to_unix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = to_unix ? to_unix(windows.c_str()) : nullptr;
+  if (!name)
+    return std::string();
+  std::string path = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return path;
+}
+
+std::wstring wide(const std::string& ansi) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text.data(), length);
+  text.resize(static_cast<std::size_t>(length - 1));
+  return text;
+}
+
+std::string file_uri(const std::string& host_path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (unsigned char c : host_path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
+
+std::set<std::string> cache_files() {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((windows_folder() + "Temp\\Cache*.ico").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return names;
+  do
+    names.insert(windows_folder() + "Temp\\" + found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+::testing::AssertionResult same_path(const std::string& shown, const std::string& expected) {
+  if (lstrcmpiA(shown.c_str(), expected.c_str()) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << shown << "\" is not " << expected;
+}
+
+class XdndDrop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.started()) << "the program's window did not show";
+    children = program.controls();
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(kChildCount));
+    cache_before = cache_files();
+  }
+  void TearDown() override {
+    for (const std::string& path : cache_files())
+      if (!cache_before.count(path))
+        DeleteFileA(path.c_str());
+  }
+
+  std::string text(Child field) const { return program.text(children[field]); }
+  std::string status() const { return program.status_text(children[状态条1], 1); }
+
+  // Drags the files from an X client onto the centre of the control and drops them there;
+  // true when the drop was finished. The dragging program is a host program, which Wine starts
+  // but cannot wait for: it leaves its result in a file.
+  bool drag(const std::vector<std::wstring>& files, Child onto) const {
+    char folder[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, folder);
+    const std::string result =
+        std::string(folder) + "xdnd_result_" + std::to_string(GetCurrentProcessId()) + ".txt";
+    DeleteFileA(result.c_str());
+    RECT rect;
+    GetWindowRect(children[onto], &rect);
+    std::string command = "\"" + windows_path(HEMU_XDND_DROP) + "\" " + "\"" +
+                          unix_path(wide(result)) + "\" " +
+                          std::to_string((rect.left + rect.right) / 2) + " " +
+                          std::to_string((rect.top + rect.bottom) / 2);
+    for (const std::wstring& file : files)
+      command += " " + file_uri(unix_path(file));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION dropper{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &dropper)) {
+      std::fprintf(stderr, "cannot start %s: %lu\n", command.c_str(), GetLastError());
+      return false;
+    }
+    CloseHandle(dropper.hThread);
+    CloseHandle(dropper.hProcess);
+    std::string outcome;
+    wait_until(
+        [&] {
+          std::FILE* in = std::fopen(result.c_str(), "r");
+          if (!in)
+            return false;
+          char line[16] = "";
+          outcome = std::fgets(line, sizeof(line), in) ? line : "";
+          std::fclose(in);
+          return true;
+        },
+        std::chrono::seconds(40));
+    DeleteFileA(result.c_str());
+    if (outcome != "0\n")
+      std::fprintf(stderr, "the drop ended with \"%s\"\n", outcome.c_str());
+    return outcome == "0\n";
+  }
+
+  // After a drop that must change nothing, one that changes the icon path field: once it shows,
+  // the first drop has been handled too (the window takes its messages in order).
+  ::testing::AssertionResult drop_icon_after() const {
+    if (!drag({wide(kShell32)}, 编辑框_图标路径))
+      return ::testing::AssertionFailure() << "the second drop did not end";
+    if (!wait_until([&] { return same_path(text(编辑框_图标路径), kShell32); }))
+      return ::testing::AssertionFailure() << "the second drop did not arrive";
+    return ::testing::AssertionSuccess();
+  }
+
+  DrivenProgram program{HEMU_PROGRAM_FILE};
+  std::vector<HWND> children;
+  std::set<std::string> cache_before;
+};
+
+TEST_F(XdndDrop, AProgramDroppedOnItsFieldIsTakenAndItsIconCaptured) {
+  ASSERT_TRUE(drag({wide(kNotepad)}, 编辑框_程序路径));
+  ASSERT_TRUE(wait_until([&] { return same_path(text(编辑框_程序路径), kNotepad); }))
+      << text(编辑框_程序路径);
+  EXPECT_TRUE(wait_until(
+      [&] { return status() == "等待用户输入" && cache_files().size() > cache_before.size(); }));
+  EXPECT_EQ(cache_files().size(), cache_before.size() + 1);
+  EXPECT_EQ(text(编辑框_图标路径), "");
+}
+
+TEST_F(XdndDrop, AFileDroppedOnThePreviewIsTakenAsTheIcon) {
+  ASSERT_TRUE(drag({wide(kShell32)}, 图片框));
+  ASSERT_TRUE(wait_until([&] { return same_path(text(编辑框_图标路径), kShell32); }))
+      << text(编辑框_图标路径);
+  EXPECT_EQ(text(编辑框_程序路径), "");
+}
+
+TEST_F(XdndDrop, AFolderFirstIsRefused) {
+  ASSERT_TRUE(drag({L"C:\\windows", wide(kNotepad)}, 编辑框_程序路径));
+  ASSERT_TRUE(drop_icon_after());
+  EXPECT_EQ(text(编辑框_程序路径), "");
+}
+
+// The code page writes "²" as "2": the name would lead to another file, which exists; only the
+// name keeps the drop out.
+TEST_F(XdndDrop, ANameOutsideTheCodePageIsRefused) {
+  wchar_t folder[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring stem = folder + std::wstring(L"xdnd_");
+  const std::wstring suffix = L"_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  const std::wstring foreign = stem + L"\u00B2" + suffix, look_alike = stem + L"2" + suffix;
+  for (const std::wstring& name : {foreign, look_alike}) {
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  const bool dragged = drag({foreign}, 编辑框_程序路径);
+  const ::testing::AssertionResult after = drop_icon_after();
+  DeleteFileW(foreign.c_str());
+  DeleteFileW(look_alike.c_str());
+  ASSERT_TRUE(dragged);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(text(编辑框_程序路径), "");
+}
+
+}  // namespace
+}  // namespace hemu
