@@ -102,9 +102,8 @@ bool MainWindow::create() {
   // The procedure stores the handle while the window is being made (WM_NCCREATE), so that the
   // messages sent before CreateWindowExA returns already reach this object; if the window is
   // destroyed during creation the handle is cleared again, and window_ alone says whether it
-  // exists.
-  // WS_EX_ACCEPTFILES is all that DragAcceptFiles would set, without loading the shell library
-  // at start-up.
+  // exists. Files dropped on it are taken: WS_EX_ACCEPTFILES is all that DragAcceptFiles would
+  // set, and setting it here keeps the shell library from loading at start-up.
   CreateWindowExA(WS_EX_ACCEPTFILES, kWindowClass, "", kWindowStyle, left, top, kWindowWidth,
                   kWindowHeight, nullptr, nullptr, instance_, this);
   if (!window_)
