@@ -1,0 +1,69 @@
+// The engine's own steps run against planning registry items give the plan of what they touch,
+// and change nothing.
+#include "assoc/planning_registry.h"
+
+#include <gtest/gtest.h>
+
+#include "assoc/association.h"
+#include "recording_services.h"
+#include "recording_toolkit.h"
+
+namespace hemu {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PlanningRegistryTest : public ::testing::Test {
+ protected:
+  PlanningRegistryTest() {
+    toolkit.fields[Field::编辑框_后缀名] = "txt|ini";
+    toolkit.fields[Field::编辑框_文件类型] = "Text Document";
+    icon.replace("C:\\WINDOWS\\Temp\\Cache4071010368.ico");
+  }
+
+  testing::RecordingToolkit toolkit;
+  testing::RecordingRegistry registry;
+  PlanningRegistry planning{registry};
+  testing::RecordingFiles files;
+  testing::RecordingShell shell;
+  CachedIconPath icon;
+  AssociationServices services{toolkit, planning, files, shell, icon};
+};
+
+TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
+  toolkit.fields[Field::编辑框_程序路径] = "C:\\Windows\\notepad.exe";
+  toolkit.fields[Field::编辑框_关联名] = "Hemu.Doc";
+  run_association_command(services);
+  const std::vector<KeyToCapture> expected = {
+      {"Hemu.Doc", false, {"", "EditFlags"}},
+      {"Hemu.Doc\\Shell", false, {}},
+      {"Hemu.Doc\\Shell\\Open", false, {}},
+      {"Hemu.Doc\\Shell\\Open\\Command", false, {""}},
+      {"Hemu.Doc\\DefaultIcon", false, {""}},
+      {".txt", false, {""}},
+      {".ini", false, {""}},
+  };
+  EXPECT_EQ(planning.plan().keys(), expected);
+  EXPECT_TRUE(registry.calls.empty());
+}
+
+// The removal reads each extension's class through to the real items and plans its keys.
+TEST_F(PlanningRegistryTest, RemovalPlansTheClassOfEachExtension) {
+  toolkit.fields[Field::编辑框_程序路径] = "";
+  registry.texts[".txt\\"] = "txtfile";
+  run_association_command(services);
+  const std::vector<KeyToCapture> expected = {
+      {"txtfile", true, {"DefaultIcon", "Shell"}},
+      {"txtfile\\DefaultIcon", true, {}},
+      {"txtfile\\Shell", true, {"Open"}},
+      {"txtfile\\Shell\\Open", true, {"Command"}},
+      {"txtfile\\Shell\\Open\\Command", true, {}},
+      {".txt", false, {""}},
+      {".ini", false, {""}},
+  };
+  EXPECT_EQ(planning.plan().keys(), expected);
+  EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\", "read_text .ini\\"}));
+}
+
+}  // namespace
+}  // namespace hemu
