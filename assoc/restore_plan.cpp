@@ -36,9 +36,9 @@ std::string parent_of(std::string_view path) {
   return parent;
 }
 
-void add_name(KeyToCapture& key, const std::string& name) {
-  if (std::find(key.value_names.begin(), key.value_names.end(), name) == key.value_names.end())
-    key.value_names.push_back(name);
+void add_name(std::vector<std::string>& names, const std::string& name) {
+  if (std::find(names.begin(), names.end(), name) == names.end())
+    names.push_back(name);
 }
 
 }  // namespace
@@ -51,31 +51,30 @@ std::string canonical_key_path(std::string_view path) {
 }
 
 KeyToCapture& RestorePlan::key(const std::string& path) {
-  const auto found = [this](const std::string& wanted) {
-    return std::find_if(keys_.begin(), keys_.end(),
-                        [&wanted](const KeyToCapture& key) { return key.path == wanted; });
+  const auto add = [this](const std::string& wanted) {
+    if (index_.emplace(wanted, keys_.size()).second)
+      keys_.push_back(KeyToCapture{wanted, false, {}, {}});
   };
   std::string prefix;
   for (std::string_view part : components(path)) {
     prefix.append(prefix.empty() ? "" : "\\").append(part);
-    if (found(prefix) == keys_.end())
-      keys_.push_back(KeyToCapture{prefix, false, {}});
+    add(prefix);
   }
-  if (path.empty() && found(path) == keys_.end())
-    keys_.push_back(KeyToCapture{});
-  return *found(path);
+  if (path.empty())
+    add(path);
+  return keys_[index_.at(path)];
 }
 
 void RestorePlan::add_write(std::string_view item_path) {
   const ItemPath item = divide_item_path(item_path);
-  add_name(key(canonical_key_path(item.key_path)), item.value_name);
+  add_name(key(canonical_key_path(item.key_path)).written_values, item.value_name);
 }
 
 void RestorePlan::add_deletion(std::string_view item_path) {
   const ItemPath item = divide_item_path(item_path);
   // A key path of nothing but backslashes is the root, whose values are never deleted.
   if (item.key_path.find_first_not_of('\\') != std::string::npos)
-    add_name(key(canonical_key_path(item.key_path)), item.value_name);
+    add_name(key(canonical_key_path(item.key_path)).deleted_values, item.value_name);
   const std::string whole = canonical_key_path(item_path);
   if (!whole.empty())  // the root itself is never deleted
     key(whole).may_be_deleted = true;

@@ -5,6 +5,8 @@
 // the missing ones), and for a deletion both the value of that name and the key the whole path
 // names, as delete_item may take either.
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,12 +19,15 @@ struct KeyToCapture {
   std::string path;  // canonical: no backslash at either end or two together; empty: the root
   // The press may delete the key: every value it holds is kept.
   bool may_be_deleted = false;
-  // Values the press may set or delete; those the key holds are kept, the others are deleted
-  // again on restore.
-  std::vector<std::string> value_names;
+  // Values the press may set: those the key holds are kept, the others are deleted again on
+  // restore.
+  std::vector<std::string> written_values;
+  // Values the press may delete: those the key holds are kept.
+  std::vector<std::string> deleted_values;
 
   bool operator==(const KeyToCapture& o) const {
-    return path == o.path && may_be_deleted == o.may_be_deleted && value_names == o.value_names;
+    return path == o.path && may_be_deleted == o.may_be_deleted &&
+           written_values == o.written_values && deleted_values == o.deleted_values;
   }
   bool operator!=(const KeyToCapture& o) const { return !(*this == o); }
 };
@@ -41,6 +46,7 @@ class RestorePlan {
   KeyToCapture& key(const std::string& path);
 
   std::vector<KeyToCapture> keys_;
+  std::map<std::string, std::size_t> index_;  // keys_ by path
 };
 
 // The path the registry works on for a path given to it: backslashes at the ends and repeated

@@ -1,5 +1,6 @@
 #include "assoc/win32_registry_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/gbk.h"
@@ -174,7 +175,7 @@ std::optional<KeyState> read_key_state(HKEY root, const KeyToCapture& key, std::
 
   if (key.may_be_deleted && !read_all_values(handle.get(), state.values, budget))
     return std::nullopt;
-  for (const std::string& name : key.value_names) {
+  for (const std::string& name : key.written_values) {
     if (key.may_be_deleted) {
       // Held values are among the values read above: only whether it is there matters.
       const LONG found =
@@ -192,6 +193,22 @@ std::optional<KeyState> read_key_state(HKEY root, const KeyToCapture& key, std::
         break;
       case Lookup::kMissing:
         state.created_values.push_back(name);
+        break;
+      case Lookup::kFailed:
+        return std::nullopt;
+    }
+  }
+  // A value the press may delete needs keeping only when it is there.
+  for (const std::string& name : key.deleted_values) {
+    const auto& written = key.written_values;
+    if (key.may_be_deleted || std::find(written.begin(), written.end(), name) != written.end())
+      continue;
+    ValueState value;
+    switch (read_value(handle.get(), name, value, budget)) {
+      case Lookup::kFound:
+        state.values.push_back(std::move(value));
+        break;
+      case Lookup::kMissing:
         break;
       case Lookup::kFailed:
         return std::nullopt;

@@ -35,13 +35,13 @@ TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
   toolkit.fields[Field::编辑框_关联名] = "Hemu.Doc";
   run_association_command(services);
   const std::vector<KeyToCapture> expected = {
-      {"Hemu.Doc", false, {"", "EditFlags"}},
-      {"Hemu.Doc\\Shell", false, {}},
-      {"Hemu.Doc\\Shell\\Open", false, {}},
-      {"Hemu.Doc\\Shell\\Open\\Command", false, {""}},
-      {"Hemu.Doc\\DefaultIcon", false, {""}},
-      {".txt", false, {""}},
-      {".ini", false, {""}},
+      {"Hemu.Doc", false, {"", "EditFlags"}, {}},
+      {"Hemu.Doc\\Shell", false, {}, {}},
+      {"Hemu.Doc\\Shell\\Open", false, {}, {}},
+      {"Hemu.Doc\\Shell\\Open\\Command", false, {""}, {}},
+      {"Hemu.Doc\\DefaultIcon", false, {""}, {}},
+      {".txt", false, {""}, {}},
+      {".ini", false, {""}, {}},
   };
   EXPECT_EQ(planning.plan().keys(), expected);
   EXPECT_TRUE(registry.calls.empty());
@@ -53,13 +53,13 @@ TEST_F(PlanningRegistryTest, RemovalPlansTheClassOfEachExtension) {
   registry.texts[".txt\\"] = "txtfile";
   run_association_command(services);
   const std::vector<KeyToCapture> expected = {
-      {"txtfile", true, {"DefaultIcon", "Shell"}},
-      {"txtfile\\DefaultIcon", true, {}},
-      {"txtfile\\Shell", true, {"Open"}},
-      {"txtfile\\Shell\\Open", true, {"Command"}},
-      {"txtfile\\Shell\\Open\\Command", true, {}},
-      {".txt", false, {""}},
-      {".ini", false, {""}},
+      {"txtfile", true, {}, {"DefaultIcon", "Shell"}},
+      {"txtfile\\DefaultIcon", true, {}, {}},
+      {"txtfile\\Shell", true, {}, {"Open"}},
+      {"txtfile\\Shell\\Open", true, {}, {"Command"}},
+      {"txtfile\\Shell\\Open\\Command", true, {}, {}},
+      {".txt", false, {""}, {}},
+      {".ini", false, {""}, {}},
   };
   EXPECT_EQ(planning.plan().keys(), expected);
   EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\", "read_text .ini\\"}));

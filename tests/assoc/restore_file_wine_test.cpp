@@ -367,7 +367,8 @@ TEST_F(RestoreOnWine, KeyStatesAreReadWithinTheirBound) {
     RegSetValueExA(key.get(), "", 0, REG_SZ, reinterpret_cast<const BYTE*>("d"), 2);
   }
   std::size_t budget = 100000;
-  const auto whole = read_key_state(HKEY_CURRENT_USER, {scratch, true, {"", "New"}}, budget);
+  const auto whole =
+      read_key_state(HKEY_CURRENT_USER, {scratch, true, {"", "New"}, {"Gone"}}, budget);
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->existed);
   EXPECT_EQ(whole->values.size(), 2u);
@@ -375,15 +376,16 @@ TEST_F(RestoreOnWine, KeyStatesAreReadWithinTheirBound) {
   EXPECT_EQ(budget, 100000u - (3 + 1000) - (0 + 2));  // names and data of the two values
 
   std::size_t small = 999;
-  EXPECT_FALSE(read_key_state(HKEY_CURRENT_USER, {scratch, true, {}}, small));
+  EXPECT_FALSE(read_key_state(HKEY_CURRENT_USER, {scratch, true, {}, {}}, small));
   small = 999;
-  EXPECT_FALSE(read_key_state(HKEY_CURRENT_USER, {scratch, false, {"Big"}}, small));
+  EXPECT_FALSE(read_key_state(HKEY_CURRENT_USER, {scratch, false, {}, {"Big"}}, small));
   small = 999;
-  const auto some = read_key_state(HKEY_CURRENT_USER, {scratch, false, {""}}, small);
+  const auto some = read_key_state(HKEY_CURRENT_USER, {scratch, false, {""}, {"Missing"}}, small);
   ASSERT_TRUE(some);
   EXPECT_EQ(some->values, (std::vector<ValueState>{{"", REG_SZ, {'d', 0}}}));
 
-  const auto missing = read_key_state(HKEY_CURRENT_USER, {scratch + "\\x", true, {"v"}}, budget);
+  const auto missing =
+      read_key_state(HKEY_CURRENT_USER, {scratch + "\\x", true, {"v"}, {}}, budget);
   ASSERT_TRUE(missing);
   EXPECT_EQ(*missing, (KeyState{scratch + "\\x", false, {}, {}}));
   RegDeleteKeyA(HKEY_CURRENT_USER, scratch.c_str());

@@ -6,8 +6,10 @@ namespace hemu {
 
 void PrintTo(const KeyToCapture& key, std::ostream* out) {
   *out << "{" << key.path << (key.may_be_deleted ? " deleted" : "");
-  for (const std::string& name : key.value_names)
-    *out << " [" << name << "]";
+  for (const std::string& name : key.written_values)
+    *out << " +[" << name << "]";
+  for (const std::string& name : key.deleted_values)
+    *out << " -[" << name << "]";
   *out << "}";
 }
 
@@ -40,14 +42,14 @@ TEST(RestorePlan, AssociationCapturesEveryKeyOnThePathsItWrites) {
                            "Hemu.Doc\\DefaultIcon\\", ".txt\\", ".a\\b\\", ".txt\\"})
     plan.add_write(item);
   const std::vector<KeyToCapture> expected = {
-      {"Hemu.Doc", false, {"", "EditFlags"}},
-      {"Hemu.Doc\\Shell", false, {}},
-      {"Hemu.Doc\\Shell\\Open", false, {}},
-      {"Hemu.Doc\\Shell\\Open\\Command", false, {""}},
-      {"Hemu.Doc\\DefaultIcon", false, {""}},
-      {".txt", false, {""}},
-      {".a", false, {}},
-      {".a\\b", false, {""}},
+      {"Hemu.Doc", false, {"", "EditFlags"}, {}},
+      {"Hemu.Doc\\Shell", false, {}, {}},
+      {"Hemu.Doc\\Shell\\Open", false, {}, {}},
+      {"Hemu.Doc\\Shell\\Open\\Command", false, {""}, {}},
+      {"Hemu.Doc\\DefaultIcon", false, {""}, {}},
+      {".txt", false, {""}, {}},
+      {".a", false, {}, {}},
+      {".a\\b", false, {""}, {}},
   };
   EXPECT_EQ(plan.keys(), expected);
 }
@@ -61,9 +63,9 @@ TEST(RestorePlan, RemovalCapturesTheClassKeysWhole) {
     plan.add_deletion(item);
   plan.add_write(".txt\\");
   const std::vector<KeyToCapture> expected = {
-      {"cls", true, {"DefaultIcon", "Shell"}}, {"cls\\DefaultIcon", true, {}},
-      {"cls\\Shell", true, {"Open"}},          {"cls\\Shell\\Open", true, {"Command"}},
-      {"cls\\Shell\\Open\\Command", true, {}}, {".txt", false, {""}},
+      {"cls", true, {}, {"DefaultIcon", "Shell"}}, {"cls\\DefaultIcon", true, {}, {}},
+      {"cls\\Shell", true, {}, {"Open"}},          {"cls\\Shell\\Open", true, {}, {"Command"}},
+      {"cls\\Shell\\Open\\Command", true, {}, {}}, {".txt", false, {""}, {}},
   };
   EXPECT_EQ(plan.keys(), expected);
 }
@@ -71,7 +73,7 @@ TEST(RestorePlan, RemovalCapturesTheClassKeysWhole) {
 TEST(RestorePlan, ClassWithABackslashLosesAValueOfItsParent) {
   RestorePlan plan;
   plan.add_deletion("\\a\\b");
-  const std::vector<KeyToCapture> expected = {{"a", false, {"b"}}, {"a\\b", true, {}}};
+  const std::vector<KeyToCapture> expected = {{"a", false, {}, {"b"}}, {"a\\b", true, {}, {}}};
   EXPECT_EQ(plan.keys(), expected);
 }
 
@@ -84,27 +86,28 @@ TEST(RestorePlan, TheRootIsNeverDeletedNorItsValues) {
   plan.add_write("\\\\");
   plan.add_write("\\EditFlags");
   const std::vector<KeyToCapture> expected = {
-      {"x", true, {}}, {"y", true, {}}, {"", false, {"", "EditFlags"}}};
+      {"x", true, {}, {}}, {"y", true, {}, {}}, {"", false, {"", "EditFlags"}, {}}};
   EXPECT_EQ(plan.keys(), expected);
 }
 
 TEST(RestorePlan, TrailByteIsNotAKeyBoundary) {
   RestorePlan plan;
   plan.add_write("c" + kTrailBackslash + "\\" + kTrailBackslash);
-  const std::vector<KeyToCapture> expected = {{"c" + kTrailBackslash, false, {kTrailBackslash}}};
+  const std::vector<KeyToCapture> expected = {
+      {"c" + kTrailBackslash, false, {kTrailBackslash}, {}}};
   EXPECT_EQ(plan.keys(), expected);
 }
 
 TEST(StatesToRestore, KeepsWhatThePressCanChange) {
   const std::vector<KeyToCapture> keys = {
-      {"cls", false, {"", "EditFlags"}},           // existed, one value held, one created
-      {"cls\\Shell", false, {}},                   // existed, nothing written into it
-      {"cls\\Shell\\Open", false, {}},             // missing, parent there: deleted on restore
-      {"cls\\Shell\\Open\\Command", false, {""}},  // missing under a missing key
-      {"gone", true, {}},                          // may be deleted: kept though empty
-      {".new", false, {}},                         // missing at the top
-      {".new\\x", false, {""}},                    // missing below it
-      {"", false, {"EditFlags"}},                  // the root, its value created
+      {"cls", false, {"", "EditFlags"}, {}},           // existed, one value held, one created
+      {"cls\\Shell", false, {}, {"Open"}},             // existed, holds nothing planned
+      {"cls\\Shell\\Open", false, {}, {}},             // missing, parent there: deleted on restore
+      {"cls\\Shell\\Open\\Command", false, {""}, {}},  // missing under a missing key
+      {"gone", true, {}, {}},                          // may be deleted: kept though empty
+      {".new", false, {}, {}},                         // missing at the top
+      {".new\\x", false, {""}, {}},                    // missing below it
+      {"", false, {"EditFlags"}, {}},                  // the root, its value created
   };
   const ValueState old_default{"", value_type::kText, {'a', 0}};
   const std::vector<KeyState> states = {
