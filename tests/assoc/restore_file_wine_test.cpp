@@ -182,9 +182,14 @@ TEST_P(RestoreOverExistingClass, IsUndone) {
   put_raw_value(extension_keys[0], "Content Type", REG_SZ, text_bytes("text/plain"));
   put_raw_value(extension_keys[0] + "\\OpenWithProgids", other, REG_NONE, {});
   put_raw_value(extension_keys[1], "", REG_DWORD, {7, 0, 0, 0});
+  put_raw_value(extension_keys[2], "Content Type", REG_SZ, text_bytes("text/x-hemu"));
   put_raw_value(other + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("other.exe"));
   expect_undone(
       association_plan(cls, text), [&] { associate(text, cls); }, GetParam());
+  // The default value the association adds where there was none is deleted again.
+  EXPECT_NE(restore_text.find("[HKEY_CLASSES_ROOT\\" + extension_keys[2] + "]\r\n@=-\r\n"),
+            std::string::npos)
+      << restore_text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Importers, RestoreOverExistingClass,
