@@ -16,23 +16,23 @@ using Strings = std::vector<std::string>;
 class PlanningRegistryTest : public ::testing::Test {
  protected:
   PlanningRegistryTest() {
-    toolkit.fields[Field::编辑框_后缀名] = "txt|ini";
-    toolkit.fields[Field::编辑框_文件类型] = "Text Document";
+    toolkit.fields[Control::编辑框_后缀名] = "txt|ini";
+    toolkit.fields[Control::编辑框_文件类型] = "Text Document";
     icon.replace("C:\\WINDOWS\\Temp\\Cache4071010368.ico");
   }
 
-  testing::RecordingToolkit toolkit;
-  testing::RecordingRegistry registry;
+  testkit::RecordingToolkit toolkit;
+  testkit::RecordingRegistry registry;
   PlanningRegistry planning{registry};
-  testing::RecordingFiles files;
-  testing::RecordingShell shell;
+  testkit::RecordingFiles files;
+  testkit::RecordingShell shell;
   CachedIconPath icon;
   AssociationServices services{toolkit, planning, files, shell, icon};
 };
 
 TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
-  toolkit.fields[Field::编辑框_程序路径] = "C:\\Windows\\notepad.exe";
-  toolkit.fields[Field::编辑框_关联名] = "Hemu.Doc";
+  toolkit.fields[Control::编辑框_程序路径] = "C:\\Windows\\notepad.exe";
+  toolkit.fields[Control::编辑框_关联名] = "Hemu.Doc";
   run_association_command(services);
   const std::vector<KeyToCapture> expected = {
       {"Hemu.Doc", false, {"", "EditFlags"}, {}},
@@ -49,7 +49,7 @@ TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
 
 // The removal reads each extension's class through to the real items and plans its keys.
 TEST_F(PlanningRegistryTest, RemovalPlansTheClassOfEachExtension) {
-  toolkit.fields[Field::编辑框_程序路径] = "";
+  toolkit.fields[Control::编辑框_程序路径] = "";
   registry.texts[".txt\\"] = "txtfile";
   run_association_command(services);
   const std::vector<KeyToCapture> expected = {

@@ -15,7 +15,7 @@
 namespace hemu {
 namespace {
 
-using namespace hemu::testing;
+using namespace hemu::testkit;
 using Bytes = std::vector<BYTE>;
 using Differences = std::set<std::string>;
 
@@ -24,6 +24,8 @@ const std::string kTrailBackslash = std::string("\x95") + "\x5c";
 const std::string kTrailBar = std::string("\x81") + "\x7c";
 
 enum class Importer { kRegedit, kReg };
+
+using UniqueProcessHandle = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, CloseHandle>>;
 
 // Runs the system's registry tool on the file and waits for it; its exit code, or -1 when it
 // could not be started or did not end in time (then it is ended).
@@ -36,7 +38,7 @@ int import_file(const std::string& file, Importer importer) {
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                       nullptr, &startup, &process))
     return -1;
-  const UniqueEvent process_handle(process.hProcess), thread_handle(process.hThread);
+  const UniqueProcessHandle process_handle(process.hProcess), thread_handle(process.hThread);
   DWORD code = static_cast<DWORD>(-1);
   if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 1);
@@ -117,14 +119,14 @@ class RestoreOnWine : public EngineOnWine {
   }
 
   void associate(const std::string& extension_text, const std::string& class_name) {
-    toolkit.fields[Field::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-    toolkit.fields[Field::编辑框_后缀名] = extension_text;
-    toolkit.fields[Field::编辑框_关联名] = class_name;
+    toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
+    toolkit.fields[Control::编辑框_后缀名] = extension_text;
+    toolkit.fields[Control::编辑框_关联名] = class_name;
     press();
   }
   void remove(const std::string& extension_text) {
-    toolkit.fields[Field::编辑框_程序路径] = "";
-    toolkit.fields[Field::编辑框_后缀名] = extension_text;
+    toolkit.fields[Control::编辑框_程序路径] = "";
+    toolkit.fields[Control::编辑框_后缀名] = extension_text;
     press();
   }
 
