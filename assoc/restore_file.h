@@ -62,8 +62,8 @@ constexpr std::size_t kMaxRestoreFileBytes = 32u << 20;
 // kMaxRestoreFileBytes.
 std::optional<std::string> write_restore_file(const std::vector<KeyState>& keys);
 
-// Reads a file in the form write_restore_file gives back into key states: write then parse
-// gives the states written. Nothing for text of any other form.
+// Reads a restore file back into key states: what write_restore_file wrote parses to the states
+// it was given. Nothing for text in any other form.
 std::optional<std::vector<KeyState>> parse_restore_file(std::string_view text);
 
 // A key path as the file may name it: not empty, no backslash at either end or two together,
