@@ -1,12 +1,12 @@
 #include "assoc/association.h"
 
 #include "assoc/text_split.h"
+#include "base/icon_folders.h"
 
 namespace hemu {
 
 namespace {
 
-constexpr char kStoreFolder[] = "QVFileRel";
 constexpr char kCopyFailedBox[] = "保存关联图标失败！请检查程序是否拥有相关权限";
 
 // The stored copy keeps the cache file's own name: the last piece of its path.
@@ -19,9 +19,9 @@ std::string stored_copy_name(const std::string& cached_icon_path) {
 // empty text after reporting a failure. Without an extracted icon there is nothing to name,
 // so that case is reported like a failed copy rather than copying from or to a folder.
 std::string store_icon(AssociationServices& s) {
-  s.files.create_directory(s.files.windows_folder() + kStoreFolder);
+  s.files.create_directory(s.files.windows_folder() + kIconStoreFolder);
   const std::string name = stored_copy_name(s.cached_icon_path.text());
-  const std::string stored_path = s.files.windows_folder() + kStoreFolder + "\\" + name;
+  const std::string stored_path = s.files.windows_folder() + kIconStoreFolder + "\\" + name;
   if (name.empty() || !s.files.copy_file(s.cached_icon_path.text(), stored_path)) {
     s.toolkit.show_message_box(kCopyFailedBox, kStyleError, kCaption);
     s.toolkit.set_status("保存关联图标失败");

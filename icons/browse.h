@@ -14,6 +14,13 @@ struct BrowseServices {
   IconCapture& capture;
 };
 
+// A name found free may still be taken before the file is made, by anyone who can write the
+// cache folder; each such loss draws a new name, this many times at most.
+inline constexpr int kCacheFileAttempts = 8;
+
+// Both browses first look the chosen file up again: a path the open-file dialog could not
+// write in the system code page is reported in a box and changes nothing.
+
 // Extracts only while the icon path field is empty, so that an association made without
 // choosing an icon gets the program's own.
 void run_program_browse(BrowseServices& services);
@@ -27,6 +34,8 @@ void use_icon_file(BrowseServices& services, const std::string& path);
 
 // Captures the icon of source into a new cache file and shows it in the preview, stepping the
 // status text; the cached icon path names the new file whether or not anything was written.
+// A name that turns out to be taken when the file is made is drawn again, a few times at most;
+// when no free name could be had, the cached icon path is left empty and the preview cleared.
 void capture_icon(BrowseServices& services, const std::string& source);
 
 }  // namespace hemu

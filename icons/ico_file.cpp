@@ -55,6 +55,15 @@ void describe(IconImage& image) {
 
 }  // namespace
 
+std::optional<std::uint64_t> icon_file_size(std::uint64_t count, std::uint64_t image_bytes) {
+  if (count > std::numeric_limits<std::uint16_t>::max())
+    return std::nullopt;
+  const std::uint64_t directory_end = kIcoHeaderSize + kIcoEntrySize * count;
+  if (image_bytes > kLargestIconFile || directory_end > kLargestIconFile - image_bytes)
+    return std::nullopt;
+  return directory_end + image_bytes;
+}
+
 IconImage make_icon_image(std::vector<std::uint8_t> bytes) {
   IconImage image;
   image.bytes = std::move(bytes);
@@ -85,6 +94,13 @@ std::optional<IconImageSet> read_icon_file(ByteSource& source) {
     std::vector<std::uint8_t> directory(directory_size);
     if (!source.read_exact(directory.data(), directory.size()))
       return std::nullopt;
+    // Entries may all name the same large image: the whole capture is weighed before any of it
+    // is taken.
+    std::uint64_t image_bytes = 0;
+    for (std::size_t i = 0; i < *count; ++i)
+      image_bytes += read_ico_entry(directory.data() + i * kIcoEntrySize).byte_count;
+    if (!icon_file_size(*count, image_bytes))
+      return std::nullopt;
     IconImageSet images;
     images.reserve(*count);
     for (std::size_t i = 0; i < *count; ++i) {
@@ -103,21 +119,22 @@ std::optional<IconImageSet> read_icon_file(ByteSource& source) {
     }
     return images;
   } catch (const std::bad_alloc&) {
-    // Entries may all point at the same large image, so a small file can still ask for more
-    // memory than there is; like any other failure, that reads as no icon.
+    // Like any other failure, running out of memory reads as no icon.
     return std::nullopt;
   }
 }
 
+std::optional<std::uint64_t> icon_file_size(const IconImageSet& images) {
+  std::uint64_t image_bytes = 0;
+  for (const IconImage& image : images)
+    image_bytes += image.size();
+  return icon_file_size(images.size(), image_bytes);
+}
+
 bool write_icon_file(const IconImageSet& images, ByteSink& sink) {
-  if (images.size() > std::numeric_limits<std::uint16_t>::max())
+  if (!icon_file_size(images))
     return false;
   const std::uint64_t data_start = kIcoHeaderSize + kIcoEntrySize * images.size();
-  std::uint64_t end = data_start;
-  for (const IconImage& image : images)
-    end += image.size();
-  if (end > std::numeric_limits<std::uint32_t>::max())
-    return false;
 
   if (!write_u16(sink, 0) || !write_u16(sink, 1) ||
       !write_u16(sink, static_cast<std::uint16_t>(images.size())))

@@ -30,6 +30,20 @@ struct IconImage {
 
 using IconImageSet = std::vector<IconImage>;
 
+// The largest icon file a capture writes, and the most the preview reads back: 16 MiB, two
+// hundred times the largest first icon group among the modules of a Windows installation. A
+// directory or group may name one image any number of times, so a small source can ask for
+// gigabytes; a source asking for more than this is treated as one without icons. Offsets in the
+// file stay far below the format's 4 GiB limit.
+inline constexpr std::uint64_t kLargestIconFile = 16 * 1024 * 1024;
+
+// The size of the icon file that holds count images of image_bytes bytes in all: header,
+// directory and images. Nothing when that passes kLargestIconFile, or count passes the format's
+// 16-bit image count.
+std::optional<std::uint64_t> icon_file_size(std::uint64_t count, std::uint64_t image_bytes);
+// The same for the images of a set.
+std::optional<std::uint64_t> icon_file_size(const IconImageSet& images);
+
 // Takes the numbers from the bytes. A bitmap too short for one of its header fields reads that
 // field as 0. A PNG image is described by its IHDR chunk (one plane, channels times bit depth
 // bits); a PNG signature without a complete IHDR leaves every number 0.
@@ -64,8 +78,9 @@ class ByteSink {
 
 // Every image of an icon file, in directory order. Of each directory entry only the image's
 // byte count and offset are used. Nothing when the header is not that of an icon (reserved 0,
-// type 1), or when the directory or any image does not lie wholly inside the source: the sizes
-// are checked against the source before anything is allocated for them.
+// type 1), when the directory or any image does not lie wholly inside the source, or when the
+// images add up to more than an icon file may hold (icon_file_size): the sizes are checked
+// against the source and the bound before anything is allocated for the images.
 // Images the source can lend are borrowed rather than copied.
 std::optional<IconImageSet> read_icon_file(ByteSource& source);
 
@@ -74,7 +89,7 @@ std::optional<IconImageSet> read_icon_file(ByteSource& source);
 // as 0, which is always valid for uncompressed bitmaps and drops a value the source may have got
 // wrong; the held bytes are not changed. PNG images are written unchanged. A write that falls
 // short ends the writing at once and gives false; what was written stays in the sink.
-// A set that cannot be described by the format's 16-bit count and 32-bit offsets writes nothing.
+// A set too large for an icon file (icon_file_size) writes nothing and gives false.
 bool write_icon_file(const IconImageSet& images, ByteSink& sink);
 
 }  // namespace hemu

@@ -4,6 +4,14 @@
 
 namespace hemu {
 
+namespace {
+
+bool within(std::int32_t value, std::int32_t largest) {
+  return value >= 1 && value <= largest;
+}
+
+}  // namespace
+
 std::optional<PreviewImage> choose_preview_image(const std::uint8_t* data, std::size_t size) {
   if (size < kIcoHeaderSize)
     return std::nullopt;
@@ -26,6 +34,9 @@ std::optional<PreviewImage> choose_preview_image(const std::uint8_t* data, std::
   const ImageFacts facts = read_image_facts(data + chosen.offset, chosen.byte_count);
   if (!facts.complete)
     return std::nullopt;
+  const std::int32_t largest = facts.png ? kLargestPngSide : kLargestBitmapSide;
+  if (!within(facts.width, largest) || !within(facts.height, largest))
+    return std::nullopt;
   PreviewImage image;
   image.offset = chosen.offset;
   image.size = chosen.byte_count;
@@ -34,6 +45,19 @@ std::optional<PreviewImage> choose_preview_image(const std::uint8_t* data, std::
   image.bit_count = facts.bit_count;
   image.png = facts.png;
   return image;
+}
+
+DrawSize preview_draw_size(const PreviewImage& image, int side) {
+  const std::int64_t width = image.width, height = image.height;
+  if (!image.png || (width <= side && height <= side))
+    return {image.width, image.height};
+  // The longer side becomes the box's; the shorter one keeps the ratio.
+  const std::int64_t longer = width > height ? width : height;
+  auto scaled = [&](std::int64_t length) {
+    const std::int64_t fitted = (length * side + longer / 2) / longer;
+    return static_cast<int>(fitted < 1 ? 1 : fitted);
+  };
+  return {scaled(width), scaled(height)};
 }
 
 }  // namespace hemu

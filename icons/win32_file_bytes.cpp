@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "icons/win32_mapped_module.h"
+
 namespace hemu {
 
 namespace {
@@ -46,9 +48,13 @@ MappedFileSource::MappedFileSource(HANDLE file) {
   if (!mapping_)
     return;
   view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
-  if (view_)
-    bytes_ = MemoryByteSource(static_cast<const std::uint8_t*>(view_.get()),
-                              static_cast<std::size_t>(size.QuadPart), true);
+  if (!view_)
+    return;
+  // The view is what can be read: the file may have been cut between asking its size and
+  // mapping it.
+  const auto mapped =
+      std::min(static_cast<std::size_t>(size.QuadPart), readable_mapping(view_.get()));
+  bytes_ = MemoryByteSource(static_cast<const std::uint8_t*>(view_.get()), mapped, true);
 }
 
 std::size_t FileByteSink::write(const std::uint8_t* data, std::size_t count) {

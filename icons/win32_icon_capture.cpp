@@ -4,6 +4,7 @@
 
 #include "base/win32_handles.h"
 #include "base/win32_windows_folder.h"
+#include "icons/ico_file.h"
 #include "icons/win32_icon_extraction.h"
 
 namespace hemu {
@@ -12,16 +13,24 @@ std::uint32_t Win32TickSource::milliseconds() {
   return GetTickCount();
 }
 
-std::string Win32IconCapture::new_cache_path() {
-  return new_icon_cache_path(windows_folder(), names_);
+bool Win32IconCapture::file_exists(const std::string& path) {
+  return path_exists(path);
 }
 
-void Win32IconCapture::extract(const std::string& source, const std::string& target) {
-  extract_icon(source, target);
+std::string Win32IconCapture::new_cache_path() {
+  return new_icon_cache_path(windows_folder(), names_, path_exists);
+}
+
+Extraction Win32IconCapture::extract(const std::string& source, const std::string& target) {
+  return extract_icon(source, target);
 }
 
 std::vector<std::uint8_t> Win32IconCapture::read_bytes(const std::string& path) {
   return read_file_bytes(path);
+}
+
+bool path_exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<std::uint8_t> read_file_bytes(const std::string& path) {
@@ -32,8 +41,9 @@ std::vector<std::uint8_t> read_file_bytes(const std::string& path) {
   if (!file)
     return {};
   LARGE_INTEGER size{};
-  // An icon cache file is small; one too large to hold in memory is not an icon to show.
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF)
+  // No capture writes a larger file; one that is larger was put there by someone else.
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > kLargestIconFile)
     return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
   std::size_t got = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The icon capture's platform steps on Win32: cache names from the system tick count beneath
-// the Windows folder, extraction from the chosen file, and reading the cache file back.
+// the Windows folder, drawn again while they name an existing file; extraction from the chosen
+// file into a file made new; and reading the cache file back.
 
 #include <cstdint>
 #include <string>
@@ -18,8 +19,9 @@ class Win32TickSource final : public TickSource {
 
 class Win32IconCapture final : public IconCapture {
  public:
+  bool file_exists(const std::string& path) override;
   std::string new_cache_path() override;
-  void extract(const std::string& source, const std::string& target) override;
+  Extraction extract(const std::string& source, const std::string& target) override;
   std::vector<std::uint8_t> read_bytes(const std::string& path) override;
 
  private:
@@ -28,8 +30,12 @@ class Win32IconCapture final : public IconCapture {
   CacheNameGenerator names_{ticks_};
 };
 
+// Whether anything of that path can be found: a file, a folder, or a link that leads to one.
+bool path_exists(const std::string& path);
+
 // The whole file, opened so that others may read but not write it meanwhile. Empty when the path
-// is empty or the file cannot be opened; what arrived when a read falls short.
+// is empty, the file cannot be opened or is larger than any icon file a capture writes
+// (kLargestIconFile); what arrived when a read falls short.
 std::vector<std::uint8_t> read_file_bytes(const std::string& path);
 
 }  // namespace hemu

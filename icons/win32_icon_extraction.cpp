@@ -4,10 +4,11 @@
 
 #include <new>
 
-#include "base/win32_handles.h"
 #include "base/byte_order.h"
+#include "base/win32_handles.h"
 #include "icons/source_kind.h"
 #include "icons/win32_file_bytes.h"
+#include "icons/win32_mapped_module.h"
 
 namespace hemu {
 
@@ -53,20 +54,10 @@ struct ResourceBytes {
   DWORD size = 0;
 };
 
-// A module loaded as data is its file mapped as it lies on disk, at the handle's address with
-// the low marker bits cleared; a damaged resource directory may name bytes past the file's end,
-// which are not mapped. (A module the process had already loaded comes back as itself, mapped
-// whole as an image, and carries no marker bits.)
-bool within_file(HMODULE module, std::uint64_t file_size, const void* data, DWORD size) {
-  const auto handle = reinterpret_cast<std::uintptr_t>(module);
-  if ((handle & 3) == 0)
-    return true;
-  const std::uintptr_t base = handle & ~static_cast<std::uintptr_t>(3);
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  return start >= base && start - base <= file_size && size <= file_size - (start - base);
-}
-
-std::optional<ResourceBytes> load_resource(HMODULE module, std::uint64_t file_size, LPCSTR name,
+// A damaged resource directory may name bytes past what is mapped, and the file under the
+// module's name may since have been replaced by a larger one: every resource is checked against
+// the mapping itself.
+std::optional<ResourceBytes> load_resource(HMODULE module, const MappedModule& mapped, LPCSTR name,
                                            LPCSTR type) {
   HRSRC found = FindResourceA(module, name, type);
   if (!found)
@@ -76,30 +67,24 @@ std::optional<ResourceBytes> load_resource(HMODULE module, std::uint64_t file_si
     return std::nullopt;
   const void* data = LockResource(loaded);
   const DWORD size = SizeofResource(module, found);
-  if (!data || !within_file(module, file_size, data, size))
+  if (!data || !lies_within(mapped, data, size))
     return std::nullopt;
   return ResourceBytes{static_cast<const std::uint8_t*>(data), size};
 }
 
-}  // namespace
-
-namespace {
-
 // The first icon group of a module loaded as data. Borrowed images point into the module and
-// must be used before it is released; otherwise each image is copied.
-std::optional<IconImageSet> first_icon_group(HMODULE module, const std::string& path, bool borrow) {
-  WIN32_FILE_ATTRIBUTE_DATA file{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file))
-    return std::nullopt;
-  const std::uint64_t file_size =
-      static_cast<std::uint64_t>(file.nFileSizeHigh) << 32 | file.nFileSizeLow;
+// must be used before it is released; otherwise each image is copied. A group whose images add
+// up to more than an icon file may hold is refused as soon as the sum passes the bound, before
+// anything is copied for the images beyond it.
+std::optional<IconImageSet> first_icon_group(HMODULE module, bool borrow) {
+  const MappedModule mapped = mapped_module(module);
   ResourceName group_name;
   EnumResourceNamesA(module, RT_GROUP_ICON, take_first_name,
                      reinterpret_cast<LONG_PTR>(&group_name));
   if (!group_name.found || group_name.failed)
     return std::nullopt;
   const std::optional<ResourceBytes> group =
-      load_resource(module, file_size, group_name.get(), RT_GROUP_ICON);
+      load_resource(module, mapped, group_name.get(), RT_GROUP_ICON);
   if (!group || group->size < kGroupHeaderSize)
     return std::nullopt;
   const std::size_t count = read_u16_le(group->data + 4);
@@ -108,12 +93,16 @@ std::optional<IconImageSet> first_icon_group(HMODULE module, const std::string& 
   try {
     IconImageSet images;
     images.reserve(count);
+    std::uint64_t image_bytes = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::uint8_t* entry = group->data + kGroupHeaderSize + i * kGroupEntrySize;
       const WORD id = read_u16_le(entry + kGroupEntryIdOffset);
       const std::optional<ResourceBytes> icon =
-          load_resource(module, file_size, MAKEINTRESOURCEA(id), RT_ICON);
+          load_resource(module, mapped, MAKEINTRESOURCEA(id), RT_ICON);
       if (!icon)
+        return std::nullopt;
+      image_bytes += icon->size;
+      if (!icon_file_size(count, image_bytes))
         return std::nullopt;
       images.push_back(
           borrow ? borrow_icon_image(icon->data, icon->size)
@@ -125,14 +114,75 @@ std::optional<IconImageSet> first_icon_group(HMODULE module, const std::string& 
   }
 }
 
+// Makes the file at path only when nothing of that name exists, not even a link that leads
+// nowhere: whoever can write the folder may have put something there to be written through.
+Extraction create_new_file(const std::string& path, UniqueFile& file) {
+  file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
+  if (file)
+    return Extraction::written;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+      GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return Extraction::name_taken;
+  return Extraction::nothing;
+}
+
+// The set is weighed before the file is made, so that a set too large leaves no file behind.
+Extraction write_new_icon_file(const std::string& path, const IconImageSet& images,
+                               bool* complete) {
+  *complete = false;
+  if (!icon_file_size(images))
+    return Extraction::nothing;
+  UniqueFile file;
+  const Extraction made = create_new_file(path, file);
+  if (made != Extraction::written)
+    return made;
+  FileByteSink sink(file.get());
+  *complete = write_icon_file(images, sink);
+  return Extraction::written;
+}
+
+// Extraction without copying the images: they are written from the source's own memory, while
+// the file or module is still mapped. The results are those of reading into owned images.
+Extraction extract_from_icon_file(const std::string& source, const std::string& target) {
+  UniqueFile file(CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file)
+    return Extraction::nothing;
+  MappedFileSource mapped(file.get());
+  FileByteSource unmapped(file.get());
+  ByteSource& bytes = mapped.valid() ? static_cast<ByteSource&>(mapped) : unmapped;
+  const std::optional<IconImageSet> images = read_icon_file(bytes);
+  if (!images)
+    return Extraction::nothing;
+  bool complete = false;
+  return write_new_icon_file(target, *images, &complete);
+}
+
+Extraction extract_from_module(const std::string& source, const std::string& target) {
+  UniqueModule module(LoadLibraryExA(source.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  if (!module)
+    return Extraction::nothing;
+  const std::optional<IconImageSet> images = first_icon_group(module.get(), true);
+  if (!images)
+    return Extraction::nothing;
+  bool complete = false;
+  return write_new_icon_file(target, *images, &complete);
+}
+
 }  // namespace
+
+std::optional<IconImageSet> read_icon_group(HMODULE module) {
+  return first_icon_group(module, false);
+}
 
 std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
   // As data only: none of the module's code runs, and a module of another machine type loads too.
   UniqueModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   if (!module)
     return std::nullopt;
-  return first_icon_group(module.get(), path, false);
+  return read_icon_group(module.get());
 }
 
 std::optional<IconImageSet> read_icon_file(const std::string& path) {
@@ -144,52 +194,21 @@ std::optional<IconImageSet> read_icon_file(const std::string& path) {
   return read_icon_file(source);
 }
 
-namespace {
-
-// Extraction without copying the images: they are written from the source's own memory, while
-// the file or module is still mapped. The results are those of reading into owned images.
-void extract_from_icon_file(const std::string& source, const std::string& target) {
-  UniqueFile file(CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file)
-    return;
-  MappedFileSource mapped(file.get());
-  FileByteSource unmapped(file.get());
-  ByteSource& bytes = mapped.valid() ? static_cast<ByteSource&>(mapped) : unmapped;
-  if (const std::optional<IconImageSet> images = read_icon_file(bytes))
-    write_icon_file(target, *images);
-}
-
-void extract_from_module(const std::string& source, const std::string& target) {
-  UniqueModule module(LoadLibraryExA(source.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  if (!module)
-    return;
-  if (const std::optional<IconImageSet> images = first_icon_group(module.get(), source, true))
-    write_icon_file(target, *images);
-}
-
-}  // namespace
-
 bool write_icon_file(const std::string& path, const IconImageSet& images) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file)
-    return false;
-  FileByteSink sink(file.get());
-  return write_icon_file(images, sink);
+  bool complete = false;
+  return write_new_icon_file(path, images, &complete) == Extraction::written && complete;
 }
 
-void extract_icon(const std::string& source, const std::string& target) {
+Extraction extract_icon(const std::string& source, const std::string& target) {
   switch (source_kind(source)) {
     case SourceKind::icon_file:
-      extract_from_icon_file(source, target);
-      break;
+      return extract_from_icon_file(source, target);
     case SourceKind::module:
-      extract_from_module(source, target);
-      break;
+      return extract_from_module(source, target);
     case SourceKind::none:
       break;
   }
+  return Extraction::nothing;
 }
 
 }  // namespace hemu

@@ -1,7 +1,5 @@
 #include "icons/win32_preview_picture.h"
 
-#include <algorithm>
-
 #include "icons/image_choice.h"
 
 namespace hemu {
@@ -23,13 +21,10 @@ std::optional<PreviewPicture> make_preview_picture(const std::vector<std::uint8_
   std::vector<BYTE> data(bytes.begin() + image->offset,
                          bytes.begin() + image->offset + image->size);
   const DWORD size = static_cast<DWORD>(data.size());
+  const DrawSize size_drawn = preview_draw_size(*image, kPreviewSide);
   PreviewPicture picture;
-  picture.width = image->width;
-  picture.height = image->height;
-  if (image->png && (picture.width > kPreviewSide || picture.height > kPreviewSide)) {
-    picture.width = std::min(picture.width, kPreviewSide);
-    picture.height = std::min(picture.height, kPreviewSide);
-  }
+  picture.width = size_drawn.width;
+  picture.height = size_drawn.height;
   picture.icon.reset(CreateIconFromResourceEx(data.data(), size, TRUE, kIconVersion, picture.width,
                                               picture.height, LR_DEFAULTCOLOR));
   if (!picture.icon && image->bit_count != 16)

@@ -21,8 +21,9 @@ struct PreviewPicture {
 inline constexpr int kPreviewSide = 64;
 
 // Nothing when the bytes are empty, are no icon file, or their chosen image cannot be had in
-// full or made into an icon. Bitmap images keep their own size, so that a large one is cut at
-// the box's edges; a PNG image larger than the box is scaled down to fit it whole.
+// full, claims a size no icon has, or cannot be made into an icon (choose_preview_image).
+// Bitmap images keep their own size, so that a large one is cut at the box's edges; a PNG image
+// larger than the box is scaled down to fit it whole, keeping its aspect ratio.
 std::optional<PreviewPicture> make_preview_picture(const std::vector<std::uint8_t>& bytes);
 
 // Fills the box with its background and draws the picture, if any, at the top-left corner.

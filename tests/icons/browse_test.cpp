@@ -32,12 +32,11 @@ class Browse : public ::testing::Test {
   BrowseServices services{toolkit, cached, capture};
 };
 
+// The chosen file is looked up again before anything changes.
 Strings capture_of(const std::string& source) {
-  return {"status:正在提取文件图标...",
-          "new_cache_path",
-          "extract " + source + " -> " + kCachePath,
-          "status:正在读取图标...",
-          "read " + std::string(kCachePath),
+  return {"exists " + source,       "status:正在提取文件图标...",
+          "new_cache_path",         "extract " + source + " -> " + kCachePath,
+          "status:正在读取图标...", "read " + std::string(kCachePath),
           "status:等待用户输入"};
 }
 
@@ -61,7 +60,8 @@ TEST_F(Browse, ProgramBrowseLeavesAChosenIconAlone) {
     run_program_browse(services);
     EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\Apps\\editor.exe");
     EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], icon_field);
-    EXPECT_TRUE(toolkit.events.empty()) << icon_field;
+    EXPECT_EQ(toolkit.events, Strings{"exists C:\\Apps\\editor.exe"}) << icon_field;
+    toolkit.events.clear();
     EXPECT_FALSE(cached.has_value());
     EXPECT_TRUE(toolkit.pictures.empty());
   }

@@ -84,7 +84,9 @@ TEST(NewIconCachePath, JoinsFolderTempAndName) {
   for (const auto& c : cases) {
     ScriptedTicks ticks({5000});
     CacheNameGenerator names(ticks);
-    EXPECT_EQ(new_icon_cache_path(c.folder, names), c.expected) << c.folder;
+    EXPECT_EQ(new_icon_cache_path(c.folder, names, [](const std::string&) { return false; }),
+              c.expected)
+        << c.folder;
   }
 }
 

@@ -236,14 +236,14 @@ TEST(IconFileExtraction, WritesNothingWhileAnotherProgramHasTheSourceOpen) {
   EXPECT_TRUE(exists(target));
 }
 
-TEST(IconFileWriting, ReplacesAnOldFileAndGivesUpOnAMissingFolder) {
-  const std::string target = scratch("replaced.ico");
+TEST(IconFileWriting, LeavesAnExistingFileAloneAndGivesUpOnAMissingFolder) {
+  const std::string target = scratch("existing.ico");
   write_all(target, Bytes(5000, 0xAB));
-  extract_icon(fixture("empty_group.dll"), target);
-  EXPECT_EQ(read_all(target), (Bytes{0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(extract_icon(fixture("empty_group.dll"), target), Extraction::name_taken);
+  EXPECT_EQ(read_all(target), Bytes(5000, 0xAB));
 
   const std::string in_missing_folder = scratch("no_such_folder\\x.ico");
-  extract_icon(fixture("groups.dll"), in_missing_folder);
+  EXPECT_EQ(extract_icon(fixture("groups.dll"), in_missing_folder), Extraction::nothing);
   EXPECT_FALSE(exists(in_missing_folder));
 }
 

@@ -1,0 +1,285 @@
+// The icon cache files of the real program under Wine. The cache folder is one that other users
+// can write to, and its names are drawn from the tick count by a published rule: every browse
+// must leave a file of its own, and nothing planted under a name the program is about to draw
+// may be written through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "dialog_driver.h"
+#include "fault_support.h"
+#include "icons/cache_name.h"
+
+namespace hemu::testkit {
+namespace {
+
+using testkit::wait_until;
+
+std::string temp_folder() {
+  return windows_folder() + "Temp\\";
+}
+
+std::string source_folder() {
+  return test_program_folder() + "cache_files\\";
+}
+
+std::string icon_fixture(const std::string& name) {
+  return testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
+}
+
+// Removes the cache files made while it lived, whatever the test's outcome.
+class NewCacheFiles {
+ public:
+  NewCacheFiles() : at_start_(file_names(temp_folder(), "Cache*.ico")) {}
+  NewCacheFiles(const NewCacheFiles&) = delete;
+  NewCacheFiles& operator=(const NewCacheFiles&) = delete;
+  ~NewCacheFiles() {
+    for (const std::string& name : made())
+      DeleteFileA((temp_folder() + name).c_str());
+  }
+  std::set<std::string> made() const {
+    std::set<std::string> names = file_names(temp_folder(), "Cache*.ico");
+    for (const std::string& name : at_start_)
+      names.erase(name);
+    return names;
+  }
+
+ private:
+  std::set<std::string> at_start_;
+};
+
+TEST(CacheFiles, AThousandBrowsesLeaveAThousandFiles) {
+  CreateDirectoryA(source_folder().c_str(), nullptr);
+  const std::string icon = source_folder() + "small.ico";
+  ASSERT_TRUE(write_bytes(icon, read_bytes(icon_fixture("stored_out_of_order.ico"))));
+  const NewCacheFiles cache_files;
+  Program program(program_file());
+  ASSERT_TRUE(program.ready());
+  constexpr int kBrowses = 1000;
+  for (int i = 0; i < kBrowses; ++i)
+    ASSERT_TRUE(program.icon_browse(icon)) << "browse " << i << ": " << program.status();
+  const std::size_t made = cache_files.made().size();
+  EXPECT_EQ(made, static_cast<std::size_t>(kBrowses))
+      << kBrowses - static_cast<int>(made) << " browses wrote a file an earlier one had named";
+}
+
+// --- Links planted under the names the program is about to draw -------------------------------
+
+// Wine gives the host's name of a path; empty elsewhere.
+using UnixName = char*(CDECL*)(const WCHAR*);
+
+std::string unix_path(const std::string& windows_path) {
+  static const auto convert = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert)
+    return {};
+  std::wstring wide(windows_path.size() + 1, L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide.data(),
+                                         static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+  char* converted = convert(wide.c_str());
+  if (!converted)
+    return {};
+  std::string path = converted;
+  HeapFree(GetProcessHeap(), 0, converted);
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+// Runs a shell command on the host and gives its exit status, or -1 when it could not be run or
+// did not end within a minute. Links are made there: Wine makes no symbolic links of its own,
+// and making thousands of files in one folder through Wine takes minutes, as every new name is
+// looked for in the whole folder first. A program under Wine can start a host program but gets
+// no handle to wait on, so the command writes its status into a file that is polled for.
+int run_on_host(const std::string& command) {
+  const std::string status_file = source_folder() + "host_status.txt";
+  DeleteFileA(status_file.c_str());
+  std::string line = "/bin/sh -c \"" + command + " ; echo $? > '" + unix_path(status_file) + "'\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return -1;
+  if (process.hProcess)
+    CloseHandle(process.hProcess);
+  if (process.hThread)
+    CloseHandle(process.hThread);
+  std::string status;
+  if (!wait_until(
+          [&] {
+            const Bytes bytes = read_bytes(status_file);
+            status.assign(bytes.begin(), bytes.end());
+            return !status.empty() && status.back() == '\n';
+          },
+          std::chrono::seconds(60)))
+    return -1;
+  return std::atoi(status.c_str());
+}
+
+// Every name the program's first draw can give while the tick count runs from `first` for
+// `window` milliseconds: the ten readings of one draw see one tick, or two in a row.
+std::set<std::string> first_names(std::uint32_t first, std::uint32_t window) {
+  class Readings final : public TickSource {
+   public:
+    Readings(std::uint32_t tick, int step_at) : tick_(tick), step_at_(step_at) {}
+    std::uint32_t milliseconds() override { return tick_ + (reads_++ >= step_at_ ? 1 : 0); }
+
+   private:
+    std::uint32_t tick_;
+    int step_at_;
+    int reads_ = 0;
+  };
+  std::set<std::string> names;
+  for (std::uint32_t tick = first; tick != first + window; ++tick) {
+    for (int step_at = 1; step_at <= 10; ++step_at) {
+      Readings readings(tick, step_at);
+      CacheNameGenerator generator(readings);
+      names.insert(generator.make_name());
+    }
+  }
+  return names;
+}
+
+enum class LinkKind { dangling_symbolic, symbolic_to_file, hard_to_file };
+
+struct LinkCase {
+  const char* name;
+  LinkKind kind;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const LinkCase kLinkCases[] = {
+    {"DanglingSymbolicLinks", LinkKind::dangling_symbolic},
+    {"SymbolicLinksToFiles", LinkKind::symbolic_to_file},
+    {"HardLinksToFiles", LinkKind::hard_to_file},
+};
+
+std::string quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
+ protected:
+  void SetUp() override {
+    if (unix_path("C:\\").empty())
+      GTEST_SKIP() << "links are planted through Wine's host file names";
+    CreateDirectoryA(source_folder().c_str(), nullptr);
+    ASSERT_EQ(run_on_host("rm -rf " + quoted(unix_path(victims)) + " && mkdir " +
+                          quoted(unix_path(victims))),
+              0);
+    ASSERT_TRUE(write_bytes(icon, read_bytes(icon_fixture("stored_out_of_order.ico"))));
+    cache_files_at_start = file_names(temp_folder(), "Cache*.ico");
+  }
+
+  // The links go as links (Wine cannot open a dangling one to delete it), then the victims and
+  // the program's own cache file.
+  void TearDown() override {
+    if (!planted.empty()) {
+      run_on_host("cd " + quoted(unix_path(temp_folder())) + " && xargs -a " +
+                  quoted(unix_path(names_file())) + " rm -f");
+    }
+    run_on_host("rm -rf " + quoted(unix_path(victims)));
+    for (const std::string& name : new_cache_files())
+      DeleteFileA((temp_folder() + name).c_str());
+  }
+
+  std::string names_file() const { return source_folder() + "planted.txt"; }
+
+  std::set<std::string> new_cache_files() const {
+    std::set<std::string> names = file_names(temp_folder(), "Cache*.ico");
+    for (const std::string& name : cache_files_at_start)
+      names.erase(name);
+    for (const std::string& name : planted)
+      names.erase(name);
+    return names;
+  }
+
+  // Plants a link under every name, each leading to a file of the same name in the victims'
+  // folder: an empty file, or none at all for the dangling kind. True when every link was made.
+  bool plant(const std::set<std::string>& names) {
+    std::ofstream list(names_file(), std::ios::trunc);
+    for (const std::string& name : names)
+      list << name << "\n";
+    list.close();
+    planted.assign(names.begin(), names.end());
+    const std::string victim_folder = quoted(unix_path(victims));
+    const std::string list_file = quoted(unix_path(names_file()));
+    const std::string temp = quoted(unix_path(temp_folder()));
+    // The host's shell gets the command inside double quotes: it holds single quotes only.
+    std::string command = "cd " + victim_folder + " && ";
+    if (GetParam().kind != LinkKind::dangling_symbolic)
+      command += "xargs -a " + list_file + " touch && ";
+    command += "sed " + quoted("s|^|" + unix_path(victims) + "/|") + " " + list_file + " | xargs " +
+               (GetParam().kind == LinkKind::hard_to_file ? "ln" : "ln -s") + " -t " + temp;
+    return run_on_host(command) == 0;
+  }
+
+  // The victims, as the test expects them: none for dangling links, otherwise every one still
+  // empty. Names what was written.
+  std::string written_victims() const {
+    std::string written;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((victims + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return written;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        continue;
+      if (GetParam().kind == LinkKind::dangling_symbolic || found.nFileSizeLow != 0 ||
+          found.nFileSizeHigh != 0)
+        written += std::string(" ") + found.cFileName;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return written;
+  }
+
+  const std::string victims = source_folder() + "victims\\";
+  const std::string icon = source_folder() + "small.ico";
+  std::set<std::string> cache_files_at_start;
+  std::vector<std::string> planted;
+};
+
+TEST_P(PlantedLinks, AreNeverWrittenThrough) {
+  Program program(program_file());
+  ASSERT_TRUE(program.ready());
+  // The program waits in its open-file dialog while the links are planted, so that its first
+  // draw comes within moments of the planting.
+  PostMessageA(program.child(按钮2), BM_CLICK, 0, 0);
+  const HWND dialog = testkit::wait_for_open_dialog(program.driver(), "请选择图标路径:");
+  ASSERT_NE(dialog, nullptr);
+
+  constexpr std::uint32_t kWindow = 20000;
+  const std::uint32_t first = GetTickCount();
+  std::set<std::string> names = first_names(first, kWindow);
+  for (const std::string& name : cache_files_at_start)
+    names.erase(name);  // an earlier run's file: nothing to plant there
+  ASSERT_TRUE(plant(names)) << "could not plant " << names.size() << " links";
+
+  testkit::confirm_file(dialog, icon);
+  ASSERT_TRUE(testkit::wait_until_command_done(program.driver(), dialog));
+  ASSERT_TRUE(wait_until([&] { return program.status() == kWaiting; }));
+  ASSERT_LT(GetTickCount() - first, kWindow)
+      << "the browse came after the planted names: nothing was tried";
+
+  EXPECT_EQ(written_victims(), "") << "written through a link";
+  // The capture went to a name of its own, as a file of its own.
+  const std::set<std::string> made = new_cache_files();
+  ASSERT_EQ(made.size(), 1u) << "the capture wrote no file of its own";
+  EXPECT_GT(read_bytes(temp_folder() + *made.begin()).size(), 6u);
+  EXPECT_TRUE(wait_until([&] { return program.preview_shows_something(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PlantedLinks, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace hemu::testkit
