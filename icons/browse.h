@@ -14,9 +14,11 @@ struct BrowseServices {
   IconCapture& capture;
 };
 
-// A name found free may still be taken before the file is made, by anyone who can write the
-// cache folder; each such loss draws a new name, this many times at most.
-inline constexpr int kCacheFileAttempts = 8;
+// A name found free may still be taken when the file is made: by anyone who can write the cache
+// folder, between the look and the making, or all along by a link that leads nowhere (the look
+// does not see it, the making does). Each such loss draws a new name and extracts again, this
+// many times at most; a folder set up to exhaust them costs the user this capture, never a file.
+inline constexpr int kCacheFileAttempts = 32;
 
 // Both browses first look the chosen file up again: a path the open-file dialog could not
 // write in the system code page is reported in a box and changes nothing.

@@ -204,7 +204,8 @@ class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
   // Plants a link under every name, each leading to a file of the same name in the victims'
   // folder: an empty file, or none at all for the dangling kind. True when every link was made.
   bool plant(const std::set<std::string>& names) {
-    std::ofstream list(names_file(), std::ios::trunc);
+    // Binary: the host's tools read a line's end as one LF.
+    std::ofstream list(names_file(), std::ios::binary | std::ios::trunc);
     for (const std::string& name : names)
       list << name << "\n";
     list.close();
@@ -263,8 +264,12 @@ TEST_P(PlantedLinks, AreNeverWrittenThrough) {
   ASSERT_TRUE(plant(names)) << "could not plant " << names.size() << " links";
 
   testkit::confirm_file(dialog, icon);
-  ASSERT_TRUE(testkit::wait_until_command_done(program.driver(), dialog));
-  ASSERT_TRUE(wait_until([&] { return program.status() == kWaiting; }));
+  // The field is filled just before the capture and the status set at its end; the program
+  // answers both reads only between handlers. Finding names in a folder of thousands of
+  // entries is slow under Wine.
+  ASSERT_TRUE(wait_until(
+      [&] { return program.text(编辑框_图标路径) == icon && program.status() == kWaiting; },
+      std::chrono::seconds(60)));
   ASSERT_LT(GetTickCount() - first, kWindow)
       << "the browse came after the planted names: nothing was tried";
 
