@@ -142,6 +142,10 @@ TEST(UseFile, DoesWhatTheBrowseDoesOnceItsDialogReturnsTheFile) {
     browsed.toolkit.dialog_file = path;
     c.use(used.services, path);
     c.browse(browsed.services);
+    // Only the dialog's answer is looked up again first: a dropped file was looked at by the drop.
+    ASSERT_FALSE(browsed.toolkit.events.empty()) << c.name;
+    EXPECT_EQ(browsed.toolkit.events.front(), "exists " + path) << c.name;
+    browsed.toolkit.events.erase(browsed.toolkit.events.begin());
 
     EXPECT_EQ(used.toolkit.fields, browsed.toolkit.fields) << c.name;
     EXPECT_EQ(used.toolkit.reads, browsed.toolkit.reads) << c.name;
