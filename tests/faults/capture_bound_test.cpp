@@ -167,6 +167,8 @@ TEST_P(RepeatedImages, WritesNothingAndGivesTheMemoryBack) {
   EXPECT_TRUE(wait_until([&] { return program.preview_is_empty(); }))
       << "the previous picture stayed or something was drawn";
   const SIZE_T after = private_bytes_of(process_id);
+  RecordProperty("private_kb_before", static_cast<int>(level / 1024));
+  RecordProperty("private_kb_after", static_cast<int>(after / 1024));
   EXPECT_LE(after, level + kMemorySlack)
       << "private bytes went from " << level / 1024 << " KB to " << after / 1024 << " KB";
 }
