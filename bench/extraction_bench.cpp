@@ -59,6 +59,8 @@ bool make_inputs(const std::string& folder) {
   hemu::IconImageSet images;
   for (int i = 0; i < kImageCount; ++i)
     images.push_back(hemu::make_icon_image(big_image(i)));
+  // The writer makes new files only: an earlier run's input goes first.
+  DeleteFileA((folder + "big.ico").c_str());
   if (!hemu::write_icon_file(folder + "big.ico", images))
     return false;
 
