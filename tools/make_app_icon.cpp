@@ -3,6 +3,9 @@
 // away from it, for "this kind of file opens with that program".
 //   make_app_icon output.ico
 // Standard C++ only, so the build can run it on the host even when it cross-compiles.
+// Each image is stored as a PNG file, which Windows (from Vista on) reads in icon resources as
+// it reads bitmaps: the three images take a tenth of the bytes their bitmaps would, and the
+// program file carries them.
 
 #include <algorithm>
 #include <cmath>
@@ -156,41 +159,178 @@ void put32(std::vector<std::uint8_t>& out, unsigned value) {
   put16(out, value >> 16);
 }
 
-// One icon image: a BITMAPINFOHEADER of twice the height, BGRA rows bottom up, then the AND
-// mask (set where the pixel is fully transparent) in rows padded to 32 bits.
-std::vector<std::uint8_t> icon_image(const Canvas& canvas) {
-  const int size = canvas.size();
-  const int mask_row = ((size + 31) / 32) * 4;
-  std::vector<std::uint8_t> out;
-  put32(out, 40);
-  put32(out, size);
-  put32(out, size * 2);
-  put16(out, 1);
-  put16(out, 32);
-  put32(out, 0);
-  put32(out, size * size * 4 + mask_row * size);
-  for (int i = 0; i < 4; ++i)
-    put32(out, 0);
-  auto byte = [](double v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-  };
-  for (int y = size - 1; y >= 0; --y) {
-    for (int x = 0; x < size; ++x) {
-      const Colour& c = canvas.at(x, y);
-      out.push_back(byte(c.b));
-      out.push_back(byte(c.g));
-      out.push_back(byte(c.r));
-      out.push_back(byte(c.a));
+std::uint8_t channel(double value) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+}
+
+void put32_big_endian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::uint32_t adler32(const std::vector<std::uint8_t>& data) {
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  return (b << 16) | a;
+}
+
+// Writes bits least significant first, as deflate packs them.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void bits(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (used_ == 0)
+        out_.push_back(0);
+      out_.back() |= static_cast<std::uint8_t>(((value >> i) & 1u) << used_);
+      used_ = (used_ + 1) % 8;
     }
   }
-  for (int y = size - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(mask_row, 0);
-    for (int x = 0; x < size; ++x)
-      if (byte(canvas.at(x, y).a) == 0)
-        row[x / 8] |= 0x80 >> (x % 8);
-    out.insert(out.end(), row.begin(), row.end());
+  // A Huffman code goes out most significant bit first.
+  void code(std::uint32_t value, int length) {
+    for (int i = length - 1; i >= 0; --i)
+      bits((value >> i) & 1u, 1);
   }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  int used_ = 0;
+};
+
+// The fixed Huffman code of a literal or length symbol (RFC 1951, 3.2.6).
+void put_symbol(BitWriter& writer, int symbol) {
+  if (symbol < 144)
+    writer.code(0x30 + symbol, 8);
+  else if (symbol < 256)
+    writer.code(0x190 + symbol - 144, 9);
+  else if (symbol < 280)
+    writer.code(symbol - 256, 7);
+  else
+    writer.code(0xC0 + symbol - 280, 8);
+}
+
+void put_match(BitWriter& writer, int length, int distance) {
+  static const int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const int kDistanceBase[] = {
+      1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  int code = 28;
+  while (kLengthBase[code] > length)
+    --code;
+  put_symbol(writer, 257 + code);
+  writer.bits(length - kLengthBase[code], kLengthExtra[code]);
+  int distance_code = 29;
+  while (kDistanceBase[distance_code] > distance)
+    --distance_code;
+  writer.code(distance_code, 5);
+  writer.bits(distance - kDistanceBase[distance_code],
+              distance_code < 4 ? 0 : distance_code / 2 - 1);
+}
+
+// A zlib stream of one deflate block with the fixed codes: greedy matching over chains of earlier
+// positions with the same next three bytes. The images are mostly runs and repeated rows, which
+// this finds; a tuned code table would save a few hundred bytes more.
+std::vector<std::uint8_t> zlib_compress(const std::vector<std::uint8_t>& data) {
+  constexpr int kWindow = 32768, kMinMatch = 3, kMaxMatch = 258, kMaxChain = 256;
+  std::vector<std::uint8_t> out = {0x78, 0xDA};
+  BitWriter writer(out);
+  writer.bits(1, 1);  // the last block
+  writer.bits(1, 2);  // fixed codes
+  const std::size_t size = data.size();
+  constexpr int kHashBits = 15;
+  auto key = [&](std::size_t at) {
+    return ((data[at] << 10) ^ (data[at + 1] << 5) ^ data[at + 2]) & ((1 << kHashBits) - 1);
+  };
+  std::vector<int> head(1 << kHashBits, -1), previous(size, -1);
+  auto remember = [&](std::size_t at) {
+    if (at + kMinMatch <= size) {
+      previous[at] = head[key(at)];
+      head[key(at)] = static_cast<int>(at);
+    }
+  };
+  std::size_t at = 0;
+  while (at < size) {
+    int best_length = 0, best_distance = 0;
+    if (at + kMinMatch <= size) {
+      int chain = kMaxChain;
+      for (int candidate = head[key(at)];
+           candidate >= 0 && static_cast<int>(at) - candidate <= kWindow && chain-- > 0;
+           candidate = previous[candidate]) {
+        int length = 0;
+        while (length < kMaxMatch && at + length < size &&
+               data[candidate + length] == data[at + length])
+          ++length;
+        if (length > best_length) {
+          best_length = length;
+          best_distance = static_cast<int>(at) - candidate;
+        }
+      }
+    }
+    if (best_length >= kMinMatch) {
+      put_match(writer, best_length, best_distance);
+      for (int i = 0; i < best_length; ++i)
+        remember(at + i);
+      at += best_length;
+    } else {
+      put_symbol(writer, data[at]);
+      remember(at);
+      ++at;
+    }
+  }
+  put_symbol(writer, 256);
+  put32_big_endian(out, adler32(data));
   return out;
+}
+
+void put_chunk(std::vector<std::uint8_t>& png, const char* type,
+               const std::vector<std::uint8_t>& data) {
+  put32_big_endian(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  put32_big_endian(png, crc32(png.data() + start, png.size() - start));
+}
+
+// One icon image as a PNG file: 8-bit RGBA with straight alpha, rows top down, each row without
+// a filter, which compresses best for these flat-coloured drawings.
+std::vector<std::uint8_t> icon_image(const Canvas& canvas) {
+  const int size = canvas.size();
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < size; ++y) {
+    rows.push_back(0);
+    for (int x = 0; x < size; ++x) {
+      const Colour& c = canvas.at(x, y);
+      for (double value : {c.r, c.g, c.b, c.a})
+        rows.push_back(channel(value));
+    }
+  }
+  std::vector<std::uint8_t> header;
+  put32_big_endian(header, size);
+  put32_big_endian(header, size);
+  // 8 bits a channel, RGBA, deflate, the standard filters, not interlaced.
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_chunk(png, "IHDR", header);
+  put_chunk(png, "IDAT", zlib_compress(rows));
+  put_chunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // What the program file carries besides its code: its icon, manifest and version block, and
-// an import table of system libraries only.
+// an import table of system libraries only; checked on the file the tests run and on the file
+// as shipped (the release build). The shipped file also keeps to its size and stays movable.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,9 +20,18 @@
 namespace hemu {
 namespace {
 
-class ProgramFile : public ::testing::Test {
+const char kTestedProgram[] = HEMU_PROGRAM_FILE;
+const char kShippedProgram[] = HEMU_RELEASE_PROGRAM_FILE;
+
+std::vector<char> file_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+}
+
+class ProgramFile : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { ASSERT_NE(module, nullptr); }
+  void SetUp() override { ASSERT_NE(module, nullptr) << path; }
   void TearDown() override {
     if (module)
       FreeLibrary(module);
@@ -32,7 +46,7 @@ class ProgramFile : public ::testing::Test {
                        SizeofResource(module, found));
   }
 
-  std::string path = testkit::windows_path(HEMU_PROGRAM_FILE);
+  std::string path = testkit::windows_path(GetParam());
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
 };
 
@@ -45,7 +59,15 @@ struct GroupIconEntry {
 };
 #pragma pack(pop)
 
-TEST_F(ProgramFile, IconGroupHoldsThreeImagesOf32Bits) {
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  return (std::uint32_t{static_cast<unsigned char>(bytes[at])} << 24) |
+         (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+         (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+         static_cast<unsigned char>(bytes[at + 3]);
+}
+
+// Each image is kept as a PNG file of 8-bit RGBA, a quarter of a bitmap's bytes or less.
+TEST_P(ProgramFile, IconGroupHoldsThreeImagesOf32Bits) {
   const std::string group = resource("DEFAULT_ICON", RT_GROUP_ICON);
   ASSERT_GE(group.size(), 6u);
   const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
@@ -59,16 +81,22 @@ TEST_F(ProgramFile, IconGroupHoldsThreeImagesOf32Bits) {
     EXPECT_EQ(entry.bits, 32);
     EXPECT_EQ(entry.width, entry.height);
     sizes.push_back(entry.width);
-    // Each image is a 32-bit bitmap with its mask, not a stub.
     const std::string image = resource(MAKEINTRESOURCEA(entry.id), RT_ICON);
     EXPECT_EQ(image.size(), entry.size);
-    EXPECT_GE(image.size(), 40u + entry.width * entry.width * 4u);
+    ASSERT_GE(image.size(), 33u);
+    EXPECT_EQ(image.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
+    EXPECT_EQ(image.substr(12, 4), "IHDR");
+    EXPECT_EQ(big_endian(image, 16), entry.width);
+    EXPECT_EQ(big_endian(image, 20), entry.height);
+    EXPECT_EQ(image[24], 8);  // bits a channel
+    EXPECT_EQ(image[25], 6);  // RGBA
+    EXPECT_LE(image.size(), entry.width * entry.width * 1u);
   }
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes, (std::vector<int>{32, 48, 64}));
 }
 
-TEST_F(ProgramFile, ManifestAsksForTheVersion6CommonControls) {
+TEST_P(ProgramFile, ManifestAsksForTheVersion6CommonControls) {
   const std::string manifest = resource(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
   for (const char* part :
        {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
@@ -81,7 +109,7 @@ BOOL CALLBACK collect_language(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR 
   return TRUE;
 }
 
-TEST_F(ProgramFile, VersionBlockIsInChinese) {
+TEST_P(ProgramFile, VersionBlockIsInChinese) {
   std::vector<WORD> languages;
   EnumResourceLanguagesA(module, MAKEINTRESOURCEA(16), MAKEINTRESOURCEA(1), collect_language,
                          reinterpret_cast<LONG_PTR>(&languages));
@@ -118,7 +146,7 @@ TEST_F(ProgramFile, VersionBlockIsInChinese) {
   EXPECT_EQ(HIWORD(*translation), 1200);
 }
 
-TEST_F(ProgramFile, ImportsOnlySystemLibraries) {
+TEST_P(ProgramFile, ImportsOnlySystemLibraries) {
   const std::vector<std::string> imports = pe_imports(path);
   ASSERT_FALSE(imports.empty());
   const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "comdlg32.dll",
@@ -129,6 +157,110 @@ TEST_F(ProgramFile, ImportsOnlySystemLibraries) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << name;
   }
+}
+
+// The window asks for the icon with LoadImage, the shell with ExtractIconEx: both must decode the
+// stored images into the drawing, transparent in the corner and blue in the badge.
+struct Pixels {
+  int width = 0, bits = 0;
+  std::vector<RGBQUAD> rows;  // top down
+  const RGBQUAD& at(int x, int y) const { return rows[y * width + x]; }
+};
+
+Pixels colour_pixels(HICON icon) {
+  Pixels pixels;
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info))
+    return pixels;
+  BITMAP colour{};
+  GetObjectA(info.hbmColor, sizeof(colour), &colour);
+  pixels.width = colour.bmWidth;
+  pixels.bits = colour.bmBitsPixel;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = colour.bmWidth;
+  format.bmiHeader.biHeight = -colour.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  pixels.rows.resize(static_cast<std::size_t>(colour.bmWidth) * colour.bmHeight);
+  HDC screen = GetDC(nullptr);
+  if (GetDIBits(screen, info.hbmColor, 0, colour.bmHeight, pixels.rows.data(), &format,
+                DIB_RGB_COLORS) != colour.bmHeight)
+    pixels.rows.clear();
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+void expect_the_drawing(const Pixels& pixels, int size, const std::string& how) {
+  ASSERT_EQ(pixels.width, size) << how;
+  ASSERT_EQ(pixels.rows.size(), static_cast<std::size_t>(size * size)) << how;
+  EXPECT_EQ(pixels.bits, 32) << how;
+  EXPECT_EQ(pixels.at(0, 0).rgbReserved, 0) << how;
+  // The badge's centre sits at 11.4 of 16 units across and down.
+  const RGBQUAD& badge = pixels.at(size * 11 / 16, size * 11 / 16 - size / 8);
+  EXPECT_EQ(badge.rgbReserved, 255) << how;
+  EXPECT_GT(badge.rgbBlue, badge.rgbRed + 64) << how;
+}
+
+TEST_P(ProgramFile, WindowAndShellLoadTheIconAtEachSize) {
+  for (int size : {32, 48, 64}) {
+    HICON icon = static_cast<HICON>(LoadImageA(module, "DEFAULT_ICON", IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    expect_the_drawing(colour_pixels(icon), size, "LoadImage " + std::to_string(size));
+    DestroyIcon(icon);
+  }
+  HICON large = nullptr, small = nullptr;
+  ASSERT_EQ(ExtractIconExA(path.c_str(), 0, &large, &small, 1), 2u);
+  expect_the_drawing(colour_pixels(large), GetSystemMetrics(SM_CXICON), "shell, large");
+  EXPECT_EQ(colour_pixels(small).width, GetSystemMetrics(SM_CXSMICON));
+  DestroyIcon(large);
+  DestroyIcon(small);
+}
+
+INSTANTIATE_TEST_SUITE_P(TestedAndShipped, ProgramFile,
+                         ::testing::Values(kTestedProgram, kShippedProgram),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return info.param == kTestedProgram ? "Tested" : "Shipped";
+                         });
+
+class ShippedProgramFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GE(bytes.size(), sizeof(IMAGE_DOS_HEADER)) << "no file " << kShippedProgram;
+    std::copy_n(bytes.data(), sizeof(dos), reinterpret_cast<char*>(&dos));
+    ASSERT_LE(static_cast<std::size_t>(dos.e_lfanew) + sizeof(nt), bytes.size());
+    std::copy_n(bytes.data() + dos.e_lfanew, sizeof(nt), reinterpret_cast<char*>(&nt));
+  }
+
+  std::vector<char> bytes = file_bytes(kShippedProgram);
+  IMAGE_DOS_HEADER dos{};
+  IMAGE_NT_HEADERS32 nt{};
+};
+
+TEST_F(ShippedProgramFile, FitsIn144KB) {
+  std::printf("shipped program file: %zu bytes (%.1f KB)\n", bytes.size(), bytes.size() / 1024.0);
+  RecordProperty("bytes", static_cast<int>(bytes.size()));
+  EXPECT_LE(bytes.size(), 144u * 1024u);
+}
+
+TEST_F(ShippedProgramFile, KeepsItsRelocationsForAddressRandomisation) {
+  EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+  EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+  EXPECT_FALSE(nt.FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
+  EXPECT_GT(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
+}
+
+// The library's own failure reports (the verbose terminate handler and its demangler) stay out:
+// the program's replacements, which turn a failed allocation into the fatal error box, won the
+// link-time optimised link.
+TEST_F(ShippedProgramFile, ReportsLibraryFailuresThroughItsOwnRoutines) {
+  const std::string text(bytes.begin(), bytes.end());
+  for (const char* library_text : {"terminate called", "anonymous namespace", "decltype"})
+    EXPECT_EQ(text.find(library_text), std::string::npos) << library_text;
+  EXPECT_NE(text.find("std::bad_alloc"), std::string::npos);
 }
 
 }  // namespace
