@@ -1,12 +1,8 @@
-// Icon extraction of about 10 MB of images, from an icon file and from a module, against a
-// plain CopyFileA of as many bytes; with the peak working set each one needs.
-//   extraction_bench.exe            makes the inputs and measures each case in a process of its own
-//   extraction_bench.exe --machine  the same, and "bench.<name> <value>" lines for a report
-// Each case runs in a fresh process because the peak working set only ever grows.
+// Icon extraction of 10 MB of images, from an icon file and from a module, against a plain
+// CopyFileA of as many bytes. The three cases run round by round in a rotating order; prints
+// "bench.<name> <values>" lines, the per-round ratios among them.
 
 #include <windows.h>
-
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,13 +10,15 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "bench/measure.h"
 #include "icons/win32_icon_extraction.h"
 
 namespace {
 
-constexpr int kImageCount = 38;
+// 39 images of 256 x 256 pixels: 10.06 MB.
+constexpr int kImageCount = 39;
 constexpr int kImageSide = 256;
-constexpr int kRepeats = 15;
+constexpr int kRounds = 21;
 constexpr char kGroupName[] = "BENCH";
 
 std::string program_path() {
@@ -102,115 +100,52 @@ bool make_inputs(const std::string& folder) {
   return ok;
 }
 
-PROCESS_MEMORY_COUNTERS memory() {
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters;
-}
+enum Case { kCopy, kIconFile, kModule, kCases };
+const char* const kCaseNames[] = {"copy", "icon_file", "module"};
 
-double seconds_now() {
-  LARGE_INTEGER count, frequency;
-  QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Runs one case kRepeats times and writes the best time, the working set before and the peak.
-int measure(const std::string& which, const std::string& folder) {
-  const std::string target = folder + "out_" + which + ".ico";
-  const SIZE_T baseline = memory().WorkingSetSize;
-  double best = 1e9;
-  for (int i = 0; i < kRepeats; ++i) {
-    DeleteFileA(target.c_str());
-    const double start = seconds_now();
-    if (which == "copy")
-      CopyFileA((folder + "plain.bin").c_str(), target.c_str(), FALSE);
-    else if (which == "icon_file")
-      hemu::extract_icon(folder + "big.ico", target);
-    else
-      hemu::extract_icon(folder + "big_module.exe", target);
-    best = std::min(best, seconds_now() - start);
-  }
-  const PROCESS_MEMORY_COUNTERS counters = memory();
+// One timed run of a case; the target is deleted first, so every run creates its file.
+double timed_run(Case which, const std::string& folder) {
+  const std::string target = folder + "out_" + kCaseNames[which] + ".ico";
+  DeleteFileA(target.c_str());
+  const double start = hemu::bench::now_ms();
+  if (which == kCopy)
+    CopyFileA((folder + "plain.bin").c_str(), target.c_str(), FALSE);
+  else
+    hemu::extract_icon(folder + (which == kIconFile ? "big.ico" : "big_module.exe"), target);
+  const double elapsed = hemu::bench::now_ms() - start;
   WIN32_FILE_ATTRIBUTE_DATA attributes = {};
-  GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &attributes);
-  std::FILE* result = std::fopen((folder + "result_" + which + ".txt").c_str(), "w");
-  if (!result)
-    return 1;
-  std::fprintf(result, "%.6f %lu %lu %lu\n", best, static_cast<unsigned long>(baseline),
-               static_cast<unsigned long>(counters.PeakWorkingSetSize),
-               static_cast<unsigned long>(attributes.nFileSizeLow));
-  std::fclose(result);
-  return 0;
-}
-
-struct Result {
-  double seconds = 0;
-  unsigned long baseline = 0, peak = 0, written = 0;
-};
-
-bool run_case(const std::string& which, const std::string& folder, Result& result) {
-  std::string command = "\"" + program_path() + "\" measure " + which;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return false;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  std::FILE* file = std::fopen((folder + "result_" + which + ".txt").c_str(), "r");
-  if (!file)
-    return false;
-  const bool read = std::fscanf(file, "%lf %lu %lu %lu", &result.seconds, &result.baseline,
-                                &result.peak, &result.written) == 4;
-  std::fclose(file);
-  return read;
+  const bool written = GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &attributes) &&
+                       attributes.nFileSizeLow == 6 + 16 * kImageCount + image_bytes();
+  return written ? elapsed : -1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   const std::string folder = work_folder();
-  if (argc == 3 && std::string(argv[1]) == "measure")
-    return measure(argv[2], folder);
-  const bool machine = argc == 2 && std::string(argv[1]) == "--machine";
-
   if (!make_inputs(folder)) {
     std::printf("cannot make the benchmark inputs in %s\n", folder.c_str());
     return 1;
   }
-  const double megabyte = 1024.0 * 1024.0;
-  const double images = static_cast<double>(image_bytes());
-  std::printf("%d images of %dx%d, 32 bits: %.2f MB; best of %d runs\n", kImageCount, kImageSide,
-              kImageSide, images / megabyte, kRepeats);
-  Result copy;
-  if (!run_case("copy", folder, copy)) {
-    std::printf("the copy case failed\n");
-    return 1;
-  }
-  std::printf("%-22s %8.2f ms  peak working set +%6.2f MB\n", "CopyFileA", copy.seconds * 1000,
-              (static_cast<double>(copy.peak) - copy.baseline) / megabyte);
-  if (machine)
-    std::printf("bench.extract_mb %.3f\nbench.extract_repeats %d\nbench.extract_copy_ms %.3f\n",
-                images / megabyte, kRepeats, copy.seconds * 1000);
-  for (const char* which : {"icon_file", "module"}) {
-    Result result;
-    if (!run_case(which, folder, result)) {
-      std::printf("the %s case failed\n", which);
-      return 1;
+  // One untimed round first: every file is then in the page cache for every arm alike.
+  std::vector<double> times[kCases];
+  for (int round = -1; round < kRounds; ++round) {
+    for (int which : hemu::bench::round_order(kCases, round < 0 ? 0 : round)) {
+      const double elapsed = timed_run(static_cast<Case>(which), folder);
+      if (elapsed < 0) {
+        std::printf("the %s case did not write the whole file\n", kCaseNames[which]);
+        return 1;
+      }
+      if (round >= 0)
+        times[which].push_back(elapsed);
     }
-    const double extra = (static_cast<double>(result.peak) - result.baseline) / megabyte;
-    std::printf(
-        "extract from %-9s %8.2f ms  peak working set +%6.2f MB  wrote %lu bytes\n"
-        "    time ratio to the copy %.2f (goal 1.5 or less); memory goal +%.2f MB or less: %s\n",
-        which, result.seconds * 1000, extra, result.written, result.seconds / copy.seconds,
-        images / megabyte + 2, extra <= images / megabyte + 2 ? "met" : "missed");
-    if (machine)
-      std::printf("bench.extract_%s_ms %.3f\nbench.extract_%s_peak_extra_mb %.3f\n", which,
-                  result.seconds * 1000, which, extra);
   }
+  hemu::bench::print_value("extract_mb", image_bytes() / (1024.0 * 1024.0));
+  hemu::bench::print_value("extract_rounds", kRounds);
+  for (int which = 0; which < kCases; ++which)
+    hemu::bench::print_spread(std::string("extract_") + kCaseNames[which] + "_ms", times[which]);
+  for (int which : {kIconFile, kModule})
+    hemu::bench::print_spread(std::string("extract_") + kCaseNames[which] + "_vs_copy",
+                              hemu::bench::ratios(times[which], times[kCopy]));
   return 0;
 }

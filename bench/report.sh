@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Prints one markdown table of the benchmark results against their goals.
 #   report.sh results.txt [system-folder]
-# results.txt holds the "bench.<name> <value>" lines that the benchmark programs print with
-# --machine (and report_regedit prints always). The imports count as system libraries when
-# each one is a file of system-folder (the Wine prefix's windows/system32), compared without
-# regard to case; without that folder they are checked against a list of the system's own.
+# results.txt holds the "bench.<name> <values>" lines of the benchmark programs: one value, or
+# the min, median and max over the rounds. A goal is met when the median meets it. The imports
+# count as system libraries when each one is a file of system-folder (the Wine prefix's
+# windows/system32), compared without regard to case; without that folder they are checked
+# against a list of the system's own.
 set -euo pipefail
 results=${1:?usage: report.sh results.txt [system-folder]}
 system_folder=${2:-}
 
 value() {
   local found
-  # The programs' lines may come through Wine's console with carriage returns.
+  # The programs' lines come through Wine's console with carriage returns.
   found=$(tr -d '\r' <"$results" | grep -m1 "^bench\.$1 " | cut -d' ' -f2-) || true
   if [ -z "$found" ]; then
     echo "report.sh: no bench.$1 in $results" >&2
@@ -20,64 +21,78 @@ value() {
   echo "$found"
 }
 
-# awk arithmetic on the values: calc "expression" name=value ...
+# The fields of a spread line: min median max.
+min() { value "$1" | cut -d' ' -f1; }
+median() { value "$1" | cut -d' ' -f2; }
+max() { value "$1" | cut -d' ' -f3; }
+
+# awk arithmetic and formatting: calc "expression" name=value ...
 calc() {
   local expression=$1
   shift
-  awk "$@" "BEGIN { print $expression }"
+  local assignments=()
+  for pair in "$@"; do assignments+=(-v "$pair"); done
+  awk "${assignments[@]}" "BEGIN { print ($expression) }"
 }
 
-yes_no() { if [ "$(calc "$1" "${@:2}")" = 1 ]; then echo yes; else echo no; fi; }
+yes_no() { if [ "$(calc "$@")" = 1 ]; then echo yes; else echo no; fi; }
+
+# "0.91 / 0.95 / 1.02" for a spread of ratios, with the given printf format.
+spread() {
+  local format=${2:-%.2f}
+  calc "sprintf(\"$format / $format / $format\", a, b, c)" a="$(min "$1")" b="$(median "$1")" \
+    c="$(max "$1")"
+}
+
+ms() { calc 'sprintf(x < 10 ? "%.2f ms" : "%.1f ms", x)' x="$1"; }
+thousands() { calc 'x >= 1000 ? sprintf("%d,%03d", x / 1000, x % 1000) : x' x="$1"; }
 
 row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 
-echo "| measurement | program | yardstick | ratio | goal | met |"
+echo "| measurement | program | yardstick | ratio min / median / max | goal | met |"
 echo "|---|---|---|---|---|---|"
 
-p=$(value start_program_ms) b=$(value start_bare_ms) n=$(value start_rounds)
-row "start to visible window (median of $n)" "$(calc 'sprintf("%.1f ms", p)' -v p="$p")" \
-  "bare window $(calc 'sprintf("%.1f ms", b)' -v b="$b")" "$(calc 'sprintf("%.2f", p / b)' -v p="$p" -v b="$b")" \
-  "≤ 1.1" "$(yes_no 'p / b <= 1.1' -v p="$p" -v b="$b")"
-
-p=$(value peak_program_kb) b=$(value peak_bare_kb)
-row "peak working set once shown" "$p KB" "bare window $b KB" \
-  "$(calc 'sprintf("%+d KB", p - b)' -v p="$p" -v b="$b")" "≤ +1 MB (+1024 KB)" \
-  "$(yes_no 'p - b <= 1024' -v p="$p" -v b="$b")"
-
-n=$(value assoc_rounds) e=$(value assoc_extensions) r=$(value regedit_rounds)
-for kind in assoc remove; do
-  if [ "$kind" = assoc ]; then
-    label="one press associating $(printf "%'d" "$e" 2>/dev/null || echo "$e") extensions"
-  else
-    label="one press removing them"
-  fi
-  press=$(value ${kind}_press_ms)
-  plain=$(value ${kind}_plain_ms)
-  if [ "$kind" = assoc ]; then reg=$(value regedit_add_ms); else reg=$(value regedit_remove_ms); fi
-  row "$label (median of $n)" "$(calc 'sprintf("%.1f ms", x)' -v x="$press")" \
-    "plain registry loop $(calc 'sprintf("%.1f ms", x)' -v x="$plain")" \
-    "$(calc 'sprintf("%.2f", a / b)' -v a="$press" -v b="$plain")" "≤ 1.2" \
-    "$(yes_no 'a / b <= 1.2' -v a="$press" -v b="$plain")"
-  row "$label, against regedit (median of $r)" "$(calc 'sprintf("%.1f ms", x)' -v x="$press")" \
-    "\`regedit /S\` of the same entries $(calc 'sprintf("%.1f ms", x)' -v x="$reg")" \
-    "$(calc 'sprintf("%.2f", a / b)' -v a="$press" -v b="$reg")" "≤ 1.2" \
-    "$(yes_no 'a / b <= 1.2' -v a="$press" -v b="$reg")"
+# The goals at 1,000 extensions.
+for kind in remove associate; do
+  if [ "$kind" = remove ]; then what="removal"; minimal_goal=1.5; else what="association"; minimal_goal=1.1; fi
+  press=$(median ${kind}_1000_press_ms)
+  row "$what of 1,000 extensions vs the minimal sequence ($(value assoc_rounds_1000 | cut -d. -f1) rounds)" \
+    "$(ms "$press")" "minimal sequence $(ms "$(median ${kind}_1000_minimal_ms)")" \
+    "$(spread ${kind}_1000_vs_minimal)" "≤ $minimal_goal" \
+    "$(yes_no "r <= $minimal_goal" r="$(median ${kind}_1000_vs_minimal)")"
+  row "$what vs \`regedit /S\` of the same entries" "$(ms "$press")" \
+    "regedit $(ms "$(median ${kind}_1000_regedit_ms)")" "$(spread ${kind}_1000_vs_regedit)" "< 1.0" \
+    "$(yes_no "r < 1" r="$(median ${kind}_1000_vs_regedit)")"
 done
-row "(regedit starting and reading an empty file)" "" "$(calc 'sprintf("%.1f ms", x)' -v x="$(value regedit_empty_ms)")" "" "" ""
+row "(regedit starting and importing an empty file)" "" "$(ms "$(median regedit_empty_ms)")" "" "" ""
 
-mb=$(value extract_mb) copy=$(value extract_copy_ms) k=$(value extract_repeats)
+rounds=$(value start_rounds | cut -d. -f1)
+program=$(median start_program_ms)
+row "start-up to the window painted and idle ($rounds rounds)" "$(ms "$program")" \
+  "same window in plain C $(ms "$(median start_plain_ms)")" "$(spread start_vs_plain)" "≤ 1.05" \
+  "$(yes_no "r <= 1.05" r="$(median start_vs_plain)")"
+row "start-up, against a bare window" "$(ms "$program")" \
+  "bare window $(ms "$(median start_bare_ms)")" "$(spread start_vs_bare)" "" ""
+memory=$(median memory_program_kb)
+row "working set at that moment" "$(calc 'sprintf("%d KB", x)' x="$memory")" \
+  "same window in plain C $(calc 'sprintf("%d KB", x)' x="$(median memory_plain_kb)")" \
+  "$(spread memory_vs_plain '%+d KB')" "≤ +256 KB" \
+  "$(yes_no "d <= 256" d="$(median memory_vs_plain)")"
+row "working set, against a bare window" "$(calc 'sprintf("%d KB", x)' x="$memory")" \
+  "bare window $(calc 'sprintf("%d KB", x)' x="$(median memory_bare_kb)")" \
+  "$(spread memory_vs_bare '%+d KB')" "" ""
+
+mb=$(calc 'sprintf("%.1f", x)' x="$(value extract_mb)")
+copy=$(median extract_copy_ms)
 for source in icon_file module; do
-  t=$(value extract_${source}_ms)
-  row "icon extraction of $(calc 'sprintf("%.1f", x)' -v x="$mb") MB from ${source/_/ } (best of $k)" \
-    "$(calc 'sprintf("%.2f ms", x)' -v x="$t")" "CopyFileA of as many bytes $(calc 'sprintf("%.2f ms", x)' -v x="$copy")" \
-    "$(calc 'sprintf("%.2f", a / b)' -v a="$t" -v b="$copy")" "≤ 1.5" \
-    "$(yes_no 'a / b <= 1.5' -v a="$t" -v b="$copy")"
+  if [ "$source" = icon_file ]; then from="an .ico file"; else from="a module"; fi
+  row "extraction of $mb MB from $from ($(value extract_rounds | cut -d. -f1) rounds)" \
+    "$(ms "$(median extract_${source}_ms)")" "CopyFileA of the same bytes $(ms "$copy")" \
+    "$(spread extract_${source}_vs_copy)" "≤ 1.2" \
+    "$(yes_no "r <= 1.2" r="$(median extract_${source}_vs_copy)")"
 done
 
-bytes=$(value program_bytes)
-row "program file size" "$(calc 'sprintf("%.1f KB", x / 1024)' -v x="$bytes") ($bytes bytes)" "" "" "≤ 160 KB" \
-  "$(yes_no 'x <= 160 * 1024' -v x="$bytes")"
-
+bytes=$(value program_bytes | cut -d. -f1)
 imports=$(value imports)
 known="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll"
 outside=()
@@ -89,5 +104,37 @@ for name in $imports; do
     case " $known " in *" $lower "*) ;; *) outside+=("$name") ;; esac
   fi
 done
-if [ ${#outside[@]} -eq 0 ]; then met=yes; else met="no: ${outside[*]}"; fi
-row "import table" "$imports" "" "" "system DLLs only" "$met"
+if [ ${#outside[@]} -eq 0 ] && [ "$bytes" -le $((144 * 1024)) ]; then
+  met=yes
+else
+  met="no${outside[*]:+: }${outside[*]}"
+fi
+row "program file as shipped (release build)" \
+  "$(calc 'sprintf("%.1f KB (%d bytes)", x / 1024, x)' x="$bytes"); imports $imports" "" "" \
+  "≤ 144 KB, system DLLs only" "$met"
+
+# Scaling: each row's time less the row before's, per extension added, stays flat when the cost
+# grows linearly; the 10,000 row's must stay within 1.25 times the 1,000 row's.
+for kind in associate remove; do
+  if [ "$kind" = remove ]; then what="removal"; else what="association"; fi
+  previous_n="" previous_t="" marginal_1000=""
+  for n in 10 100 1000 10000; do
+    press=$(median ${kind}_${n}_press_ms)
+    goal="" met=""
+    if [ -z "$previous_n" ]; then
+      growth="the fixed part and 10 extensions"
+    else
+      marginal=$(calc '(t - u) / (n - m) * 1000' t="$press" u="$previous_t" n="$n" m="$previous_n")
+      growth=$(calc 'sprintf("%+.1f µs per extension added", x)' x="$marginal")
+      [ "$n" = 1000 ] && marginal_1000=$marginal
+      if [ "$n" = 10000 ]; then
+        goal="linear: per extension added ≤ 1.25 × the 1,000 row's"
+        met=$(yes_no "x <= 1.25 * y" x="$marginal" y="$marginal_1000")
+      fi
+    fi
+    row "$what, $(thousands "$n") extensions ($(value assoc_rounds_$n | cut -d. -f1) rounds)" \
+      "$(ms "$press"): $growth" "minimal sequence $(ms "$(median ${kind}_${n}_minimal_ms)")" \
+      "$(spread ${kind}_${n}_vs_minimal)" "$goal" "$met"
+    previous_n=$n previous_t=$press
+  done
+done

@@ -1,139 +1,140 @@
-// Start-up of the program against a bare window program, run alternately under the same
-// conditions: time from process start to a visible main window, peak working set once shown,
-// and the program file's size and imports.
-//   startup_bench [rounds] [--machine]
-// With --machine it also prints "bench.<name> <value>" lines for a report to read.
+// Start-up of the program file as shipped against the same window written in plain C and against
+// a bare window: the time from creating the process until its window is shown, painted and the
+// program waits for input, and the working set at that moment. The three run round by round in a
+// rotating order; prints "bench.<name> <values>" lines, the per-round ratios and differences
+// among them.
 #include <windows.h>
 
 #include <psapi.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
 #include "tests/support/pe_imports.h"
 
 namespace {
 
+using hemu::bench::now_ms;
+
+constexpr int kRounds = 21;
+constexpr double kTimeLimitMs = 20000;
+
 struct Sample {
-  double milliseconds;
-  SIZE_T peak_working_set;
+  double milliseconds = 0;
+  double working_set_kb = 0;
 };
 
 struct Search {
   DWORD process_id;
-  const char* window_class;
-  bool found;
+  HWND found;
 };
 
 BOOL CALLBACK match(HWND window, LPARAM address) {
   auto& search = *reinterpret_cast<Search*>(address);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof(name));
-  if (owner == search.process_id && IsWindowVisible(window) &&
-      lstrcmpA(name, search.window_class) == 0) {
-    search.found = true;
+  if (owner == search.process_id && IsWindowVisible(window)) {
+    search.found = window;
     return FALSE;
   }
   return TRUE;
 }
 
-std::string windows_path(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path[0] == '\\' ? "Z:" + path : path;
+BOOL CALLBACK check_painted(HWND child, LPARAM unpainted) {
+  if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE))
+    ++*reinterpret_cast<int*>(unpainted);
+  return TRUE;
 }
 
-bool measure(const std::string& program, const char* window_class, Sample* sample) {
-  std::string command = "\"" + windows_path(program) + "\"";
+// Shown and painted: visible, and neither the window nor any visible control has a region
+// waiting to be painted.
+bool shown_and_painted(DWORD process_id) {
+  Search search{process_id, nullptr};
+  EnumWindows(match, reinterpret_cast<LPARAM>(&search));
+  if (!search.found || GetUpdateRect(search.found, nullptr, FALSE))
+    return false;
+  int unpainted = 0;
+  EnumChildWindows(search.found, check_painted, reinterpret_cast<LPARAM>(&unpainted));
+  return unpainted == 0;
+}
+
+// The program waits for input with no message pending (WaitForInputIdle) after its window has
+// been painted. The idle state is also reached before the window shows when a program waits
+// for messages early; then it is looked at again a millisecond later.
+bool measure(const std::string& program, Sample& sample) {
+  std::string command = "\"" + hemu::bench::windows_path(program) + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  const auto start = std::chrono::steady_clock::now();
+  const double start = now_ms();
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
     return false;
-  Search search{process.dwProcessId, window_class, false};
-  while (!search.found && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-    EnumWindows(match, reinterpret_cast<LPARAM>(&search));
-    if (!search.found)
+  bool ready = false;
+  while (!ready && now_ms() - start < kTimeLimitMs) {
+    const auto left = static_cast<DWORD>(kTimeLimitMs - (now_ms() - start));
+    if (WaitForInputIdle(process.hProcess, left) != 0)
+      break;
+    ready = shown_and_painted(process.dwProcessId);
+    if (!ready)
       Sleep(1);
   }
-  sample->milliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  sample.milliseconds = now_ms() - start;
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof(counters);
   GetProcessMemoryInfo(process.hProcess, &counters, sizeof(counters));
-  sample->peak_working_set = counters.PeakWorkingSetSize;
+  sample.working_set_kb = counters.WorkingSetSize / 1024.0;
   TerminateProcess(process.hProcess, 0);
   WaitForSingleObject(process.hProcess, 5000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return search.found;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return ready;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bool machine = false;
-  int rounds = 9;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--machine") == 0)
-      machine = true;
-    else
-      rounds = std::atoi(argv[i]);
-  }
-  std::vector<double> program_times, bare_times;
-  SIZE_T program_peak = 0, bare_peak = 0;
-  for (int i = 0; i < rounds; ++i) {
-    Sample program{}, bare{};
-    if (!measure(HEMU_PROGRAM_FILE, "Quorvanta", &program) ||
-        !measure(HEMU_BARE_WINDOW_FILE, "BareWindow", &bare)) {
-      std::printf("a window did not show\n");
-      return 1;
+int main() {
+  enum { kProgram, kPlain, kBare, kArms };
+  const char* const names[] = {"program", "plain", "bare"};
+  const std::string files[] = {HEMU_RELEASE_PROGRAM_FILE, HEMU_PLAIN_WINDOW_FILE,
+                               HEMU_BARE_WINDOW_FILE};
+  std::vector<double> times[kArms], memory[kArms];
+  // One untimed round first: every file is then in the page cache for every arm alike.
+  for (int round = -1; round < kRounds; ++round) {
+    for (int arm : hemu::bench::round_order(kArms, round < 0 ? 0 : round)) {
+      Sample sample;
+      if (!measure(files[arm], sample)) {
+        std::printf("the %s window was not shown, painted and idle within %.0f s: %s\n", names[arm],
+                    kTimeLimitMs / 1000, files[arm].c_str());
+        return 1;
+      }
+      if (round >= 0) {
+        times[arm].push_back(sample.milliseconds);
+        memory[arm].push_back(sample.working_set_kb);
+      }
     }
-    program_times.push_back(program.milliseconds);
-    bare_times.push_back(bare.milliseconds);
-    program_peak = std::max(program_peak, program.peak_working_set);
-    bare_peak = std::max(bare_peak, bare.peak_working_set);
   }
-  const double program_ms = median(program_times), bare_ms = median(bare_times);
-  std::printf("start to visible window, median of %d: program %.1f ms, bare %.1f ms, ratio %.3f\n",
-              rounds, program_ms, bare_ms, program_ms / bare_ms);
-  std::printf("peak working set: program %lu KB, bare %lu KB, difference %ld KB\n",
-              static_cast<unsigned long>(program_peak / 1024),
-              static_cast<unsigned long>(bare_peak / 1024),
-              static_cast<long>(program_peak / 1024) - static_cast<long>(bare_peak / 1024));
+  hemu::bench::print_value("start_rounds", kRounds);
+  for (int arm = 0; arm < kArms; ++arm) {
+    hemu::bench::print_spread(std::string("start_") + names[arm] + "_ms", times[arm]);
+    hemu::bench::print_spread(std::string("memory_") + names[arm] + "_kb", memory[arm]);
+  }
+  for (int yardstick : {kPlain, kBare}) {
+    hemu::bench::print_spread(std::string("start_vs_") + names[yardstick],
+                              hemu::bench::ratios(times[kProgram], times[yardstick]));
+    hemu::bench::print_spread(std::string("memory_vs_") + names[yardstick],
+                              hemu::bench::differences(memory[kProgram], memory[yardstick]));
+  }
 
-  const std::string path = windows_path(HEMU_PROGRAM_FILE);
   WIN32_FILE_ATTRIBUTE_DATA attributes{};
-  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes);
-  std::printf("program file: %lu bytes (%.1f KB)\n", attributes.nFileSizeLow,
-              attributes.nFileSizeLow / 1024.0);
-  std::printf("imports:");
-  for (const std::string& name : hemu::pe_imports(path))
+  const std::string program = hemu::bench::windows_path(HEMU_RELEASE_PROGRAM_FILE);
+  GetFileAttributesExA(program.c_str(), GetFileExInfoStandard, &attributes);
+  hemu::bench::print_value("program_bytes", attributes.nFileSizeLow);
+  std::printf("bench.imports");
+  for (const std::string& name : hemu::pe_imports(program))
     std::printf(" %s", name.c_str());
   std::printf("\n");
-  if (machine) {
-    std::printf("bench.start_rounds %d\n", rounds);
-    std::printf("bench.start_program_ms %.3f\nbench.start_bare_ms %.3f\n", program_ms, bare_ms);
-    std::printf("bench.peak_program_kb %lu\nbench.peak_bare_kb %lu\n",
-                static_cast<unsigned long>(program_peak / 1024),
-                static_cast<unsigned long>(bare_peak / 1024));
-    std::printf("bench.program_bytes %lu\nbench.imports", attributes.nFileSizeLow);
-    for (const std::string& name : hemu::pe_imports(path))
-      std::printf(" %s", name.c_str());
-    std::printf("\n");
-  }
   return 0;
 }

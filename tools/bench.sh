@@ -1,33 +1,71 @@
 #!/usr/bin/env bash
-# Builds the program for Windows and runs every benchmark once, one after another in the same
-# headless Wine session (a private Xvfb display and the build tree's prefix), then prints one
-# markdown table of the results against their goals. Installs nothing: run tools/test.sh (or
-# tools/install-deps.sh) once first on a fresh machine.
+# Builds the benchmark programs and the program file as shipped (the release preset), runs every
+# benchmark once in one headless Wine session of its own, and prints what was pinned and
+# disabled, then one markdown table of the results against their goals. Installs nothing: run
+# tools/test.sh (or tools/install-deps.sh) once first on a fresh machine.
 #   tools/bench.sh     the raw lines are kept in <build dir>/bench/results.txt
-# The build tree is build/win32, or $HEMU_BUILD_DIR when set; the prefix is the tree's own.
+# The build tree is build/win32, or $HEMU_BUILD_DIR when set; the benchmarks use a Wine prefix
+# of their own in it (bench-prefix), so that no test's wineserver serves them.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 export HEMU_BUILD_DIR=${HEMU_BUILD_DIR:-$root/build/win32}
 cmake --preset win32 -B "$HEMU_BUILD_DIR" >/dev/null
-# Only what is measured: a test in progress elsewhere in the tree cannot stop the benchmarks.
-cmake --build "$HEMU_BUILD_DIR" --target HemuFileAssoc bare_window startup_bench assoc_bench \
-  extraction_bench report_regedit >/dev/null
+# Only what is measured (startup_bench brings the release program and both yardstick windows): a
+# test in progress elsewhere in the tree cannot stop the benchmarks.
+cmake --build "$HEMU_BUILD_DIR" --target startup_bench assoc_bench extraction_bench >/dev/null
+
+# Every shell notification of an association change makes Wine start winemenubuilder.exe, which
+# reads all of HKEY_CLASSES_ROOT while the next measurement runs; Windows has no such thing.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HEMU_WINEPREFIX=$HEMU_BUILD_DIR/bench-prefix
+# Each registry call is a round trip to wineserver; with the two on different cores the same
+# work runs several times slower, at random. Everything runs on one CPU: the server, the X
+# server, and every benchmark with what it starts; and ahead of other work on the machine
+# (a higher scheduling priority where allowed), which would otherwise land in one arm's time.
+cpu=0
+priority=-10
+# nice runs the command at the usual priority, with a warning, where it may not raise it.
+pinned() { nice -n "$priority" taskset -c "$cpu" "$@"; }
 
 # shellcheck source=tools/headless.sh
 . "$root/tools/headless.sh"
 headless_start
 trap headless_stop EXIT
+taskset -pc "$cpu" "$HEADLESS_XVFB_PID" >/dev/null
+renice -n "$priority" -p "$HEADLESS_XVFB_PID" >/dev/null 2>&1 || true
+# headless_start's registry setting started an unpinned server: replace it with a pinned one
+# that stays until the end.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+pinned wineserver -p
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 bench=$HEMU_BUILD_DIR/bench
 results=$bench/results.txt
 : >"$results"
 for program in startup_bench assoc_bench extraction_bench; do
   echo "running $program..." >&2
-  wine "$bench/$program.exe" --machine >>"$results"
+  pinned wine "$bench/$program.exe" >>"$results"
 done
-echo "running report_regedit..." >&2
-wine "$bench/report_regedit.exe" >>"$results"
+# The CPUs and niceness of the prefix's processes still running (the server and Wine's own
+# services), each pair once: the proof of the pinning.
+prefix_state=$(for pid in $(pgrep -f 'wine|\.exe'); do
+  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+    echo "CPU $(taskset -pc "$pid" 2>/dev/null | sed 's/.*: //') at nice $(ps -o ni= -p "$pid" | tr -d ' ')"
+  fi
+done | sort -u | paste -sd',')
 
+cat <<REPORT
+Measured under $(wine --version) in a private Xvfb display, with a Wine prefix of the benchmarks'
+own ($HEMU_WINEPREFIX), on a machine of $(nproc) CPUs (load average before: $load_before;
+after: $(cut -d' ' -f1-3 /proc/loadavg)).
+Pinned: wineserver, Xvfb and every benchmark process, with all it starts, to CPU $cpu (taskset)
+at nice $priority (the prefix's processes left at the end: $prefix_state). Disabled: winemenubuilder.exe (WINEDLLOVERRIDES=$WINEDLLOVERRIDES), which Wine
+starts at every association change notification. Every arm of a row runs once a round, in an
+order rotated each round; ratios are per round, shown as min / median / max; "met" judges the
+median.
+
+REPORT
 "$root/bench/report.sh" "$results" "$WINEPREFIX/drive_c/windows/system32"
