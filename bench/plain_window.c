@@ -1,7 +1,8 @@
 /* The program's window written in the plainest C: the yardstick for its start-up time and memory.
  * The same seventeen controls with the same classes, styles, texts and font, the same caption,
- * icon and status bar parts, the version 6 common controls (bench/plain_window.rc carries the
- * program's manifest and icon), InitCommonControlsEx and OleInitialize; and nothing else. */
+ * icon, status bar parts and first focus, the version 6 common controls (bench/plain_window.rc
+ * carries the program's manifest and icon), InitCommonControlsEx and OleInitialize; and nothing
+ * else. */
 #include <windows.h>
 
 #include <commctrl.h>
@@ -89,6 +90,11 @@ static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPAR
         return (LRESULT)GetSysColorBrush(COLOR_BTNFACE);
       }
       break;
+    case WM_ACTIVATE:
+      /* As the program does: the first field takes the focus, with its caret. */
+      if (LOWORD(wparam) != WA_INACTIVE && !HIWORD(wparam))
+        SetFocus(GetNextDlgTabItem(window, NULL, FALSE));
+      return 0;
     case WM_SIZE:
       if (children[STATUS_BAR])
         SendMessageA(children[STATUS_BAR], WM_SIZE, wparam, lparam);

@@ -52,20 +52,20 @@ done
 # The CPUs and niceness of the prefix's processes still running (the server and Wine's own
 # services), each pair once: the proof of the pinning.
 prefix_state=$(for pid in $(pgrep -f 'wine|\.exe'); do
-  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+  if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; then
     echo "CPU $(taskset -pc "$pid" 2>/dev/null | sed 's/.*: //') at nice $(ps -o ni= -p "$pid" | tr -d ' ')"
   fi
 done | sort -u | paste -sd',')
 
 cat <<REPORT
-Measured under $(wine --version) in a private Xvfb display, with a Wine prefix of the benchmarks'
-own ($HEMU_WINEPREFIX), on a machine of $(nproc) CPUs (load average before: $load_before;
-after: $(cut -d' ' -f1-3 /proc/loadavg)).
-Pinned: wineserver, Xvfb and every benchmark process, with all it starts, to CPU $cpu (taskset)
-at nice $priority (the prefix's processes left at the end: $prefix_state). Disabled: winemenubuilder.exe (WINEDLLOVERRIDES=$WINEDLLOVERRIDES), which Wine
-starts at every association change notification. Every arm of a row runs once a round, in an
-order rotated each round; ratios are per round, shown as min / median / max; "met" judges the
-median.
+Measured under $(wine --version) in a private Xvfb display with a Wine prefix of the benchmarks'
+own, on $(nproc) CPUs (load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)).
+- Pinned: wineserver, Xvfb and every benchmark process, with all it starts, run on CPU $cpu
+  (taskset) at nice $priority; the prefix's processes left at the end: $prefix_state.
+- Disabled: winemenubuilder.exe (\`WINEDLLOVERRIDES=$WINEDLLOVERRIDES\`), which Wine starts at
+  every association change notification to read all of HKEY_CLASSES_ROOT.
+- Every arm of a row runs once a round, in an order rotated each round; ratios are taken per
+  round and shown as min / median / max; "met" judges the median.
 
 REPORT
 "$root/bench/report.sh" "$results" "$WINEPREFIX/drive_c/windows/system32"
