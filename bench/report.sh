@@ -114,23 +114,25 @@ row "program file as shipped (release build)" \
   "≤ 144 KB, system DLLs only" "$met"
 
 # Scaling: each row's time less the row before's, per extension added, stays flat when the cost
-# grows linearly; the 10,000 row's must stay within 1.25 times the 1,000 row's.
+# grows linearly. Those times drift with the machine's load between sizes; the ratio to the
+# minimal sequence (three registry calls an extension) is taken within rounds and does not, so
+# the 10,000 row's goal is that ratio staying within 1.25 times the 1,000 row's.
 for kind in associate remove; do
   if [ "$kind" = remove ]; then what="removal"; else what="association"; fi
-  previous_n="" previous_t="" marginal_1000=""
+  previous_n="" previous_t=""
   for n in 10 100 1000 10000; do
     press=$(median ${kind}_${n}_press_ms)
     goal="" met=""
     if [ -z "$previous_n" ]; then
       growth="the fixed part and 10 extensions"
     else
-      marginal=$(calc '(t - u) / (n - m) * 1000' t="$press" u="$previous_t" n="$n" m="$previous_n")
-      growth=$(calc 'sprintf("%+.1f µs per extension added", x)' x="$marginal")
-      [ "$n" = 1000 ] && marginal_1000=$marginal
-      if [ "$n" = 10000 ]; then
-        goal="linear: per extension added ≤ 1.25 × the 1,000 row's"
-        met=$(yes_no "x <= 1.25 * y" x="$marginal" y="$marginal_1000")
-      fi
+      growth=$(calc 'sprintf("%+.1f µs per extension added", (t - u) / (n - m) * 1000)' \
+        t="$press" u="$previous_t" n="$n" m="$previous_n")
+    fi
+    if [ "$n" = 10000 ]; then
+      goal="linear: ratio ≤ 1.25 × the 1,000 row's"
+      met=$(yes_no "x <= 1.25 * y" x="$(median ${kind}_10000_vs_minimal)" \
+        y="$(median ${kind}_1000_vs_minimal)")
     fi
     row "$what, $(thousands "$n") extensions ($(value assoc_rounds_$n | cut -d. -f1) rounds)" \
       "$(ms "$press"): $growth" "minimal sequence $(ms "$(median ${kind}_${n}_minimal_ms)")" \
