@@ -47,7 +47,11 @@ results=$bench/results.txt
 : >"$results"
 for program in startup_bench assoc_bench extraction_bench; do
   echo "running $program..." >&2
-  pinned wine "$bench/$program.exe" >>"$results"
+  if ! pinned wine "$bench/$program.exe" >>"$results"; then
+    echo "$program failed:" >&2
+    tail -n 3 "$results" >&2
+    exit 1
+  fi
 done
 # The CPUs and niceness of the prefix's processes still running (the server and Wine's own
 # services), each pair once: the proof of the pinning.
