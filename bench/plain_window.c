@@ -1,8 +1,8 @@
 /* The program's window written in the plainest C: the yardstick for its start-up time and memory.
  * The same seventeen controls with the same classes, styles, texts and font, the same caption,
- * icon, status bar parts and first focus, the version 6 common controls (bench/plain_window.rc
- * carries the program's manifest and icon), InitCommonControlsEx and OleInitialize; and nothing
- * else. */
+ * icon, status bar parts, first focus and file drop style, the version 6 common controls
+ * (bench/plain_window.rc carries the program's manifest and icon), InitCommonControlsEx and
+ * OleInitialize; and nothing else. */
 #include <windows.h>
 
 #include <commctrl.h>
@@ -133,10 +133,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
   window_class.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   window_class.lpszClassName = "PlainWindow";
   RegisterClassExA(&window_class);
-  window = CreateWindowExA(
-      0, "PlainWindow", "", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-      (GetSystemMetrics(SM_CXSCREEN) - 429) / 2, (GetSystemMetrics(SM_CYSCREEN) - 445) / 2, 429,
-      445, NULL, NULL, instance, NULL);
+  window = CreateWindowExA(WS_EX_ACCEPTFILES, "PlainWindow", "",
+                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                           (GetSystemMetrics(SM_CXSCREEN) - 429) / 2,
+                           (GetSystemMetrics(SM_CYSCREEN) - 445) / 2, 429, 445, NULL, NULL,
+                           instance, NULL);
   SendMessageA(window, WM_SETICON, ICON_BIG,
                (LPARAM)LoadImageA(instance, "DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                   GetSystemMetrics(SM_CYICON), 0));
