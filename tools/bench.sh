@@ -22,19 +22,29 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HEMU_WINEPREFIX=$HEMU_BUILD_DIR/bench-prefix
 # Each registry call is a round trip to wineserver; with the two on different cores the same
 # work runs several times slower, at random. Everything runs on one CPU: the server, the X
-# server, and every benchmark with what it starts; and ahead of other work on the machine
-# (a higher scheduling priority where allowed), which would otherwise land in one arm's time.
+# server, and every benchmark with what it starts; and ahead of other work on the machine, which
+# would otherwise land in one arm's time: under the real-time FIFO policy where that is allowed
+# (the kernel still leaves other work 5% of the CPU), else at a raised priority.
 cpu=0
-priority=-10
-# nice runs the command at the usual priority, with a warning, where it may not raise it.
-pinned() { nice -n "$priority" taskset -c "$cpu" "$@"; }
+if chrt -f 10 true 2>/dev/null; then
+  scheduling=(chrt -f 10)
+  scheduling_text="the real-time FIFO policy at priority 10 (chrt)"
+else
+  scheduling=(nice -n -10)
+  scheduling_text="nice -10"
+fi
+pinned() { "${scheduling[@]}" taskset -c "$cpu" "$@"; }
 
 # shellcheck source=tools/headless.sh
 . "$root/tools/headless.sh"
 headless_start
 trap headless_stop EXIT
 taskset -pc "$cpu" "$HEADLESS_XVFB_PID" >/dev/null
-renice -n "$priority" -p "$HEADLESS_XVFB_PID" >/dev/null 2>&1 || true
+if [ "${scheduling[0]}" = chrt ]; then
+  chrt -f -p 10 "$HEADLESS_XVFB_PID"
+else
+  renice -n -10 -p "$HEADLESS_XVFB_PID" >/dev/null 2>&1 || true
+fi
 # headless_start's registry setting started an unpinned server: replace it with a pinned one
 # that stays until the end.
 wineserver -k >/dev/null 2>&1 || true
@@ -53,11 +63,12 @@ for program in startup_bench assoc_bench extraction_bench; do
     exit 1
   fi
 done
-# The CPUs and niceness of the prefix's processes still running (the server and Wine's own
-# services), each pair once: the proof of the pinning.
+# The CPUs and scheduling of the prefix's processes still running (the server and Wine's own
+# services), each kind once: the proof of the pinning. ps names the FIFO policy FF.
 prefix_state=$(for pid in $(pgrep -f 'wine|\.exe'); do
   if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; then
-    echo "CPU $(taskset -pc "$pid" 2>/dev/null | sed 's/.*: //') at nice $(ps -o ni= -p "$pid" | tr -d ' ')"
+    echo "CPU $(taskset -pc "$pid" 2>/dev/null | sed 's/.*: //'), $(ps -o cls=,rtprio=,ni= -p "$pid" |
+      awk '{ print ($1 == "FF" ? "FIFO priority " $2 : "nice " $3) }')"
   fi
 done | sort -u | paste -sd',')
 
@@ -65,7 +76,7 @@ cat <<REPORT
 Measured under $(wine --version) in a private Xvfb display with a Wine prefix of the benchmarks'
 own, on $(nproc) CPUs (load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)).
 - Pinned: wineserver, Xvfb and every benchmark process, with all it starts, run on CPU $cpu
-  (taskset) at nice $priority; the prefix's processes left at the end: $prefix_state.
+  (taskset) under $scheduling_text; the prefix's processes left at the end: $prefix_state.
 - Disabled: winemenubuilder.exe (\`WINEDLLOVERRIDES=$WINEDLLOVERRIDES\`), which Wine starts at
   every association change notification to read all of HKEY_CLASSES_ROOT.
 - Every arm of a row runs once a round, in an order rotated each round; ratios are taken per
