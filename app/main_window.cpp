@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "app/file_drop.h"
 #include "app/help_text.h"
 #include "icons/win32_picture_box.h"
@@ -129,6 +131,10 @@ bool MainWindow::create_controls() {
     if (!controls_[i])
       return false;
     SendMessageA(controls_[i], WM_SETFONT, font, FALSE);
+    // An edit box takes 30,000 characters unless told otherwise; the fields take any length (a
+    // list of many extensions), so each is raised to the largest limit the box has.
+    if (std::strcmp(layout.window_class, WC_EDITA) == 0)
+      SendMessageA(controls_[i], EM_SETLIMITTEXT, 0, 0);
   }
   HWND status = control(Control::状态条1);
   const int part_edges[] = {kStatusLabelRight, -1};

@@ -7,6 +7,7 @@
 
 #include "app/exit_routine.h"
 #include "app/main_window.h"
+#include "app/press_icon_capture.h"
 #include "app/window_toolkit.h"
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
@@ -88,8 +89,9 @@ class Program final : public MainWindowEvents {
           run_icon_browse(browse);
           break;
         case Control::按钮3: {
-          AssociationServices services{toolkit_, registry_, files_, parts_.shell,
-                                       parts_.cached_icon_path};
+          PressIconCapture press_capture(browse);
+          AssociationServices services{toolkit_,     registry_, files_, parts_.shell,
+                                       parts_.cached_icon_path, press_capture};
           run_association_command(services);
           break;
         }

@@ -17,7 +17,9 @@ struct AssociationServices {
   RegistryItems& registry;
   FileSystem& files;
   ShellNotifier& shell;
+  // Read by the command; the capture step replaces it when a press captures the icon itself.
   const CachedIconPath& cached_icon_path;
+  IconCaptureStep& capture;
 };
 
 void run_association_command(AssociationServices& services);

@@ -1,5 +1,6 @@
 #include "assoc/association.h"
 
+#include "assoc/item_path.h"
 #include "assoc/text_split.h"
 #include "base/icon_folders.h"
 
@@ -8,6 +9,7 @@ namespace hemu {
 namespace {
 
 constexpr char kCopyFailedBox[] = "保存关联图标失败！请检查程序是否拥有相关权限";
+constexpr char kRegistryFailedBox[] = "写入注册表失败！请检查程序是否拥有相关权限";
 
 // The stored copy keeps the cache file's own name: the last piece of its path.
 std::string stored_copy_name(const std::string& cached_icon_path) {
@@ -15,9 +17,24 @@ std::string stored_copy_name(const std::string& cached_icon_path) {
   return pieces.empty() ? std::string() : pieces.back();
 }
 
-// Copies the last extracted icon into the store folder. Returns the stored copy path, or the
-// empty text after reporting a failure. Without an extracted icon there is nothing to name,
-// so that case is reported like a failed copy rather than copying from or to a folder.
+void report_registry_failure(AssociationServices& s) {
+  s.toolkit.show_message_box(kRegistryFailedBox, kStyleError, kCaption);
+  s.toolkit.set_status("写入注册表失败");
+}
+
+// A press before any browse captured an icon takes it where the browse buttons would have: from
+// the icon path when one is typed, otherwise from the program itself, as the help text promises.
+// After a browse the icon it captured is the one associated, whatever the fields say now.
+void capture_icon_when_none(AssociationServices& s, const std::string& program_path) {
+  if (s.cached_icon_path.has_value())
+    return;
+  const std::string icon_path = s.toolkit.read_field(Control::编辑框_图标路径);
+  s.capture.capture(icon_path.empty() ? program_path : icon_path);
+}
+
+// Copies the last captured icon into the store folder. Returns the stored copy path, or the
+// empty text after reporting a failure. A cached icon path that names no file (the capture wrote
+// nothing) fails at the copy; one without a name to give the copy fails without copying.
 std::string store_icon(AssociationServices& s) {
   s.files.create_directory(s.files.windows_folder() + kIconStoreFolder);
   const std::string name = stored_copy_name(s.cached_icon_path.text());
@@ -28,6 +45,22 @@ std::string store_icon(AssociationServices& s) {
     return std::string();
   }
   return stored_path;
+}
+
+// Writes the class entries and one entry per extension, each whatever became of the ones before
+// it. True when every write took.
+bool write_association(AssociationServices& s, const std::string& class_name,
+                       const std::string& description, const std::string& program_path,
+                       const std::string& stored_path, const std::vector<std::string>& extensions) {
+  bool all_written = s.registry.write_text(kClassesRoot, class_name + "\\", description);
+  all_written &= s.registry.write_integer(kClassesRoot, class_name + "\\EditFlags", 2);
+  all_written &= s.registry.write_text(kClassesRoot, class_name + "\\Shell\\Open\\Command\\",
+                                       open_command(program_path));
+  all_written &=
+      s.registry.write_text(kClassesRoot, class_name + "\\DefaultIcon\\", stored_path + ",0");
+  for (const std::string& extension : extensions)
+    all_written &= s.registry.write_text(kClassesRoot, "." + extension + "\\", class_name);
+  return all_written;
 }
 
 }  // namespace
@@ -60,24 +93,27 @@ void run_association_command(AssociationServices& s) {
     return;
   }
 
+  // Validate: a class name with an empty key name in it ("\", "\App", "App\", "A\\B") would put
+  // the class entries at the top of the classes root. It is refused before anything is written.
+  const std::string& class_name = association_name.empty() ? extension_text : association_name;
+  if (!is_key_path(class_name)) {
+    report_registry_failure(s);
+    return;
+  }
+
+  // Store the icon.
+  capture_icon_when_none(s, program_path);
   s.toolkit.set_status("正在保存文件图标...");
   const std::string stored_path = store_icon(s);
   if (stored_path.empty())
     return;
 
-  const std::string& class_name = association_name.empty() ? extension_text : association_name;
+  // Write, and tell the shell whatever became of the writes: some may have taken.
   s.toolkit.set_status("正在关联...");
-  // Every entry is written whatever became of the ones before it; results are not looked at.
-  s.registry.write_text(kClassesRoot, class_name + "\\", description);
-  s.registry.write_integer(kClassesRoot, class_name + "\\EditFlags", 2);
-  s.registry.write_text(kClassesRoot, class_name + "\\Shell\\Open\\Command\\",
-                        open_command(program_path));
-  s.registry.write_text(kClassesRoot, class_name + "\\DefaultIcon\\", stored_path + ",0");
-  for (const std::string& extension : extensions) {
-    s.registry.write_text(kClassesRoot, "." + extension + "\\", class_name);
-  }
-
-  s.toolkit.set_status("文件关联完毕");
+  if (write_association(s, class_name, description, program_path, stored_path, extensions))
+    s.toolkit.set_status("文件关联完毕");
+  else
+    report_registry_failure(s);
   notify_shell(s);
 }
 

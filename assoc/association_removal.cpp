@@ -1,35 +1,50 @@
 #include "assoc/association.h"
 
+#include "assoc/item_path.h"
+
 namespace hemu {
 
 namespace {
+
+constexpr char kRemovalFailedBox[] = "取消关联失败！请检查程序是否拥有相关权限";
 
 // The class's keys named for deletion, deepest first. Each is asked for as one key: a key that
 // still has subkeys of its own (another verb under Shell) is refused by the registry and stays.
 constexpr const char* kClassKeys[] = {"\\DefaultIcon", "\\Shell\\Open\\Command", "\\Shell\\Open",
                                       "\\Shell", ""};
 
-// An extension that points at no class (or at a name made only of backslashes) would name keys
-// at the top of the classes root ("\\Shell", "\" ...): those are never asked for.
-bool names_a_class(const std::string& class_name) {
-  return class_name.find_first_not_of('\\') != std::string::npos;
+// Deletes what the class's paths name. False when something named could not be deleted; a path
+// that names nothing, and a key kept by its other subkeys, are what a removal expects.
+bool delete_class(AssociationServices& s, const std::string& class_name) {
+  bool all_deleted = true;
+  for (const char* key : kClassKeys) {
+    if (s.registry.delete_item(kClassesRoot, "\\" + class_name + key) == Deletion::failed)
+      all_deleted = false;
+  }
+  return all_deleted;
 }
 
 }  // namespace
 
 void remove_associations(AssociationServices& s, const std::vector<std::string>& extensions) {
   s.toolkit.set_status("正在取消关联...");
+  bool all_removed = true;
   for (const std::string& extension : extensions) {
     const std::string extension_default = "." + extension + "\\";
     const std::string class_name = s.registry.read_text(kClassesRoot, extension_default);
-    if (names_a_class(class_name)) {
-      for (const char* key : kClassKeys) {
-        s.registry.delete_item(kClassesRoot, "\\" + class_name + key);
-      }
-    }
-    s.registry.write_text(kClassesRoot, extension_default, std::string());
+    // An extension that points at no class, or at a name with an empty key name in it, would
+    // name keys at the top of the classes root ("\Shell", "\" ...): those are never asked for.
+    if (is_key_path(class_name) && !delete_class(s, class_name))
+      all_removed = false;
+    if (!s.registry.write_text(kClassesRoot, extension_default, std::string()))
+      all_removed = false;
   }
-  s.toolkit.set_status("取消关联成功");
+  if (all_removed) {
+    s.toolkit.set_status("取消关联成功");
+  } else {
+    s.toolkit.show_message_box(kRemovalFailedBox, kStyleError, kCaption);
+    s.toolkit.set_status("取消关联失败");
+  }
   notify_shell(s);
 }
 

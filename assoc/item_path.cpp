@@ -15,4 +15,16 @@ ItemPath divide_item_path(std::string_view path) {
   return {std::string(path.substr(0, split)), std::string(path.substr(split + 1))};
 }
 
+bool is_key_path(std::string_view path) {
+  // The start of the path counts as a backslash: a key name must follow it, as every other.
+  bool after_backslash = true;
+  for (std::size_t pos = 0; pos < path.size(); pos += gbk_character_size(path, pos)) {
+    const bool backslash = path[pos] == '\\';
+    if (backslash && after_backslash)
+      return false;
+    after_backslash = backslash;
+  }
+  return !after_backslash;
+}
+
 }  // namespace hemu

@@ -1,6 +1,6 @@
 #pragma once
-// The file system and shell services the association engine needs, as small interfaces so the
-// engine can be driven from tests.
+// The file system, shell and icon capture services the association engine needs, as small
+// interfaces so the engine can be driven from tests.
 
 #include <string>
 
@@ -26,6 +26,17 @@ class ShellNotifier {
   // The library and function the notifier binds by name, for the error message.
   virtual std::string library_name() const = 0;
   virtual std::string function_name() const = 0;
+};
+
+// The icon capture of the browse buttons, for a press made before any browse captured an icon
+// (the user typed the paths, as the help text tells them to).
+class IconCaptureStep {
+ public:
+  virtual ~IconCaptureStep() = default;
+  // Captures the icon of source into a new icon cache file exactly as a browse would: the
+  // cached icon path names the new file afterwards, whether or not anything could be written,
+  // and the preview shows what was.
+  virtual void capture(const std::string& source) = 0;
 };
 
 }  // namespace hemu

@@ -25,6 +25,58 @@ std::string text_of(const std::vector<char>& data) {
   return text.substr(0, text.find('\0'));
 }
 
+// A key path of nothing but backslashes opens the root key itself.
+bool names_the_root(const std::string& key_path) {
+  return key_path.find_first_not_of('\\') == std::string::npos;
+}
+
+enum class ValueDeletion { deleted, none, stays };
+
+// Deletes the value the item names. When the key cannot be opened for it, a look with reading
+// rights tells whether a value stays behind or there is none.
+ValueDeletion delete_value(HKEY root, const ItemPath& item) {
+  UniqueKey key;
+  const LONG opened = RegOpenKeyExA(root, item.key_path.c_str(), 0, KEY_WRITE, key.put());
+  if (opened == ERROR_FILE_NOT_FOUND)
+    return ValueDeletion::none;
+  if (opened == ERROR_SUCCESS) {
+    const LONG deleted = RegDeleteValueA(key.get(), item.value_name.c_str());
+    if (deleted == ERROR_SUCCESS)
+      return ValueDeletion::deleted;
+    if (deleted == ERROR_FILE_NOT_FOUND)
+      return ValueDeletion::none;
+  }
+  UniqueKey look;
+  const bool there =
+      RegOpenKeyExA(root, item.key_path.c_str(), 0, KEY_QUERY_VALUE, look.put()) ==
+          ERROR_SUCCESS &&
+      RegQueryValueExA(look.get(), item.value_name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+          ERROR_SUCCESS;
+  return there ? ValueDeletion::stays : ValueDeletion::none;
+}
+
+// Deletes the one key. The registry refuses a key that still has subkeys with the code it uses
+// for a key the caller may not delete (ERROR_ACCESS_DENIED, on Windows and Wine alike), so a
+// refusal is told apart by looking at the key.
+Deletion delete_key(HKEY root, const char* key_name) {
+  const LONG deleted = RegDeleteKeyA(root, key_name);
+  if (deleted == ERROR_SUCCESS)
+    return Deletion::deleted;
+  if (deleted == ERROR_FILE_NOT_FOUND)
+    return Deletion::not_there;
+  UniqueKey look;
+  const LONG opened = RegOpenKeyExA(root, key_name, 0, KEY_QUERY_VALUE, look.put());
+  if (opened == ERROR_FILE_NOT_FOUND)
+    return Deletion::not_there;
+  DWORD subkeys = 0;
+  if (opened == ERROR_SUCCESS &&
+      RegQueryInfoKeyA(look.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+      subkeys > 0)
+    return Deletion::has_subkeys;
+  return Deletion::failed;
+}
+
 std::string expand_environment(const std::string& text) {
   const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
   if (needed == 0)
@@ -44,6 +96,10 @@ bool Win32Registry::set_value(int root, const std::string& path, DWORD type, con
   if (!root_handle)
     return false;
   const ItemPath item = divide_item_path(path);
+  // The root key's own values are never written: such a path came from a name that is empty
+  // of a key name, and would change what every program sees at the top of the classes root.
+  if (names_the_root(item.key_path))
+    return false;
   const UniqueKey key = open_or_create(root_handle, item.key_path);
   if (!key)
     return false;
@@ -88,31 +144,37 @@ std::string Win32Registry::read_text(int root, const std::string& path) {
   return type == REG_EXPAND_SZ ? expand_environment(text) : text;
 }
 
-bool Win32Registry::delete_item(int root, const std::string& path) {
+Deletion Win32Registry::delete_item(int root, const std::string& path) {
   const HKEY root_handle = root_key(root);
   if (!root_handle)
-    return false;
+    return Deletion::failed;
   const ItemPath item = divide_item_path(path);
-  // A key path of nothing but backslashes opens the classes root itself: values at the top of
-  // the root are never deleted, so such a path only ever names a key.
-  if (item.key_path.find_first_not_of('\\') != std::string::npos) {
-    UniqueKey key;
-    if (RegOpenKeyExA(root_handle, item.key_path.c_str(), 0, KEY_WRITE, key.put()) ==
-            ERROR_SUCCESS &&
-        RegDeleteValueA(key.get(), item.value_name.c_str()) == ERROR_SUCCESS)
-      return true;
+  bool value_stays = false;
+  // Values of the root itself are never deleted, so a path whose key path is the root only
+  // ever names a key.
+  if (!names_the_root(item.key_path)) {
+    switch (delete_value(root_handle, item)) {
+      case ValueDeletion::deleted:
+        return Deletion::deleted;
+      case ValueDeletion::stays:
+        value_stays = true;
+        break;
+      case ValueDeletion::none:
+        break;
+    }
   }
-  // No such value: the path names a key. Only that key goes; the registry refuses one that
-  // still has subkeys, and none are deleted first. The removal names its keys from the root
+  // No value was deleted: the path names a key. Only that key goes; the registry refuses one
+  // that still has subkeys, and none are deleted first. The removal names its keys from the root
   // with one leading backslash, which the registry accepts when opening a key but refuses when
   // deleting one (ERROR_BAD_PATHNAME): that one backslash is left out, or the removal would
-  // delete nothing while reporting success.
+  // delete nothing.
   const char* key_name = path.c_str();
   if (*key_name == '\\')
     ++key_name;
   if (*key_name == '\0')
-    return false;  // the classes root itself is never deleted
-  return RegDeleteKeyA(root_handle, key_name) == ERROR_SUCCESS;
+    return Deletion::failed;  // the classes root itself is never deleted
+  const Deletion key = delete_key(root_handle, key_name);
+  return value_stays ? Deletion::failed : key;
 }
 
 }  // namespace hemu

@@ -15,7 +15,7 @@ class Win32Registry final : public RegistryItems {
   bool write_text(int root, const std::string& path, const std::string& text) override;
   bool write_integer(int root, const std::string& path, std::uint32_t value) override;
   std::string read_text(int root, const std::string& path) override;
-  bool delete_item(int root, const std::string& path) override;
+  Deletion delete_item(int root, const std::string& path) override;
 
   // The key a root number selects; null for a number the program does not use.
   HKEY root_key(int root) const { return root == kClassesRoot ? classes_root_ : nullptr; }

@@ -65,6 +65,12 @@ class QuietToolkit final : public Toolkit {
   }
 };
 
+// The cached icon path is set up front, as after a browse: the press never captures.
+class NoCapture final : public IconCaptureStep {
+ public:
+  void capture(const std::string&) override {}
+};
+
 // The entries of one press for a number of extensions, and the files that hold them.
 struct Workload {
   explicit Workload(int count) {
@@ -359,7 +365,8 @@ class AssociationRounds {
   Win32FileSystem files_;
   Shell32Notifier shell_;
   CachedIconPath cached_;
-  AssociationServices services_{toolkit_, registry_, files_, shell_, cached_};
+  NoCapture no_capture_;
+  AssociationServices services_{toolkit_, registry_, files_, shell_, cached_, no_capture_};
   std::string associated_, removed_;
   Times times_[kArms];
 };

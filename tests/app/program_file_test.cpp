@@ -104,6 +104,36 @@ TEST_P(ProgramFile, ManifestAsksForTheVersion6CommonControls) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
+// Every action of the tool writes below HKEY_CLASSES_ROOT or the Windows folder. Without an
+// execution level Windows runs it as a legacy program and silently redirects those writes to
+// the user's virtual store, where no other program sees them. The system's own manifest reader
+// must find the level, not only the text.
+TEST_F(ProgramFile, ManifestAsksToRunAsAdministrator) {
+  const std::string manifest = resource(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  const std::size_t trust = manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
+  const std::size_t level =
+      manifest.find("<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>");
+  ASSERT_NE(trust, std::string::npos) << manifest;
+  ASSERT_NE(level, std::string::npos) << manifest;
+  EXPECT_LT(trust, level);
+
+  ACTCTXA context{};
+  context.cbSize = sizeof(context);
+  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = path.c_str();
+  context.lpResourceName = MAKEINTRESOURCEA(1);
+  const HANDLE activation = CreateActCtxA(&context);
+  ASSERT_NE(activation, INVALID_HANDLE_VALUE) << GetLastError();
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION run_level{};
+  SIZE_T written = 0;
+  const BOOL queried = QueryActCtxW(0, activation, nullptr, RunlevelInformationInActivationContext,
+                                    &run_level, sizeof(run_level), &written);
+  ReleaseActCtx(activation);
+  ASSERT_TRUE(queried) << GetLastError();
+  EXPECT_EQ(run_level.RunLevel, ACTCTX_RUN_LEVEL_REQUIRE_ADMIN);
+  EXPECT_EQ(run_level.UiAccess, 0u);
+}
+
 BOOL CALLBACK collect_language(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
   reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
   return TRUE;

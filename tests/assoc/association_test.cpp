@@ -31,11 +31,16 @@ class AssociationCommand : public ::testing::Test {
   testkit::RecordingFiles files;
   testkit::RecordingShell shell;
   CachedIconPath icon;
-  AssociationServices services{toolkit, registry, files, shell, icon};
+  testkit::RecordingCaptureStep capture{icon, toolkit.events};
+  AssociationServices services{toolkit, registry, files, shell, icon, capture};
 };
 
 const MessageBoxShown kCopyFailed{"保存关联图标失败！请检查程序是否拥有相关权限", 16,
                                   "禾木文件关联修改器 v1.0"};
+const MessageBoxShown kRegistryFailed{"写入注册表失败！请检查程序是否拥有相关权限", 16,
+                                      "禾木文件关联修改器 v1.0"};
+const MessageBoxShown kRemovalFailed{"取消关联失败！请检查程序是否拥有相关权限", 16,
+                                     "禾木文件关联修改器 v1.0"};
 
 TEST_F(AssociationCommand, WritesTheAssociationInItsOrder) {
   press();
@@ -112,22 +117,162 @@ TEST_F(AssociationCommand, FailedCopyShowsBoxThenStatusAndWritesNothing) {
   EXPECT_EQ(shell.notifications, 0);
 }
 
-TEST_F(AssociationCommand, NoExtractedIconFailsLikeACopyWithoutCopying) {
-  for (const char* cached : {"", "\\"}) {
-    SCOPED_TRACE(cached);
-    testkit::RecordingToolkit fresh_toolkit = toolkit;
-    testkit::RecordingFiles fresh_files;
-    CachedIconPath none;
-    if (*cached)
-      none.replace(cached);
-    AssociationServices s{fresh_toolkit, registry, fresh_files, shell, none};
-    run_association_command(s);
-    EXPECT_EQ(fresh_toolkit.boxes, (std::vector<MessageBoxShown>{kCopyFailed}));
-    EXPECT_EQ(fresh_toolkit.statuses.back(), "保存关联图标失败");
-    EXPECT_EQ(fresh_files.calls, (Strings{"mkdir C:\\WINDOWS\\QVFileRel"}));
-  }
+TEST_F(AssociationCommand, CachedPathWithoutANameFailsLikeACopyWithoutCopying) {
+  icon.replace("\\");
+  press();
+  EXPECT_EQ(toolkit.boxes, (std::vector<MessageBoxShown>{kCopyFailed}));
+  EXPECT_EQ(toolkit.statuses.back(), "保存关联图标失败");
+  EXPECT_EQ(files.calls, (Strings{"mkdir C:\\WINDOWS\\QVFileRel"}));
+  EXPECT_TRUE(capture.sources.empty());
   EXPECT_TRUE(registry.calls.empty());
   EXPECT_EQ(shell.notifications, 0);
+}
+
+// The road the help text describes: paths typed, no "..." button used. The press captures the
+// icon itself, from the icon path when one is typed and otherwise from the program, before the
+// copy; the copy then takes the file that capture named.
+TEST_F(AssociationCommand, PressBeforeAnyBrowseCapturesTheIconFirst) {
+  struct Case {
+    const char* icon_field;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"", "C:\\Windows\\notepad.exe"},
+      {"shell32.dll", "shell32.dll"},
+      {" ", " "},  // blanks are not empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.icon_field);
+    testkit::RecordingToolkit typed;
+    typed.fields = toolkit.fields;
+    typed.fields[Control::编辑框_图标路径] = c.icon_field;
+    testkit::RecordingFiles fresh_files;
+    testkit::RecordingRegistry fresh_registry;
+    CachedIconPath none;
+    testkit::RecordingCaptureStep step{none, typed.events};
+    AssociationServices s{typed, fresh_registry, fresh_files, shell, none, step};
+    run_association_command(s);
+
+    EXPECT_EQ(typed.reads, (std::vector<Control>{Control::编辑框_后缀名, Control::编辑框_程序路径,
+                                                 Control::编辑框_后缀名, Control::编辑框_文件类型,
+                                                 Control::编辑框_关联名, Control::编辑框_图标路径}));
+    EXPECT_EQ(typed.events,
+              (Strings{"capture " + std::string(c.source), "status:正在保存文件图标...",
+                       "status:正在关联...", "status:文件关联完毕"}));
+    EXPECT_EQ(fresh_files.calls, (Strings{"mkdir C:\\WINDOWS\\QVFileRel",
+                                          "copy C:\\WINDOWS\\Temp\\Cache1234567890.ico -> "
+                                          "C:\\WINDOWS\\QVFileRel\\Cache1234567890.ico"}));
+    ASSERT_EQ(fresh_registry.calls.size(), 6u);
+    EXPECT_EQ(fresh_registry.calls[3], "write_text Notepad++ Document\\DefaultIcon\\ = "
+                                       "C:\\WINDOWS\\QVFileRel\\Cache1234567890.ico,0");
+    EXPECT_EQ(none.text(), "C:\\WINDOWS\\Temp\\Cache1234567890.ico");
+  }
+}
+
+TEST_F(AssociationCommand, CaptureThatWritesNothingFailsAtTheCopy) {
+  icon.release();
+  files.copy_succeeds = false;  // the capture's cache file is not there
+  press();
+  EXPECT_EQ(capture.sources, (Strings{"C:\\Windows\\notepad.exe"}));
+  EXPECT_EQ(toolkit.events, (Strings{"capture C:\\Windows\\notepad.exe", "status:正在保存文件图标...",
+                                     "box:" + kCopyFailed.text, "status:保存关联图标失败"}));
+  EXPECT_TRUE(registry.calls.empty());
+  EXPECT_EQ(shell.notifications, 0);
+}
+
+// The icon a browse captured is the one associated, whatever the icon path field says now.
+TEST_F(AssociationCommand, AfterABrowseTheCapturedIconIsUsedAsItIs) {
+  toolkit.fields[Control::编辑框_图标路径] = "C:\\other.ico";
+  press();
+  EXPECT_TRUE(capture.sources.empty());
+  EXPECT_EQ(std::count(toolkit.reads.begin(), toolkit.reads.end(), Control::编辑框_图标路径), 0);
+  EXPECT_EQ(files.calls[1], "copy C:\\WINDOWS\\Temp\\Cache4071010368.ico -> "
+                            "C:\\WINDOWS\\QVFileRel\\Cache4071010368.ico");
+}
+
+// Any write that fails is reported once, after every write was tried; the shell still hears of
+// the ones that took.
+TEST_F(AssociationCommand, FailedRegistryWritesAreReportedAfterAllWereTried) {
+  const char* const refused[] = {
+      "Notepad++ Document\\",
+      "Notepad++ Document\\EditFlags",
+      "Notepad++ Document\\Shell\\Open\\Command\\",
+      "Notepad++ Document\\DefaultIcon\\",
+      ".txt\\",
+      ".ini\\",
+  };
+  for (const char* path : refused) {
+    SCOPED_TRACE(path);
+    testkit::RecordingToolkit fresh_toolkit;
+    fresh_toolkit.fields = toolkit.fields;
+    testkit::RecordingRegistry failing;
+    failing.refused_writes = {path};
+    testkit::RecordingShell fresh_shell;
+    AssociationServices s{fresh_toolkit, failing, files, fresh_shell, icon, capture};
+    run_association_command(s);
+    EXPECT_EQ(failing.calls.size(), 6u);
+    EXPECT_EQ(fresh_toolkit.events,
+              (Strings{"status:正在保存文件图标...", "status:正在关联...",
+                       "box:" + kRegistryFailed.text, "status:写入注册表失败"}));
+    EXPECT_EQ(fresh_toolkit.boxes, (std::vector<MessageBoxShown>{kRegistryFailed}));
+    EXPECT_EQ(fresh_shell.notifications, 1);
+  }
+}
+
+// A class name with an empty key name in it would put entries at the top of the classes root.
+// It is refused before anything happens: no capture, no copy, no write, no notification.
+TEST_F(AssociationCommand, ClassNamesWithAnEmptyKeyNameAreRefusedBeforeAnything) {
+  struct Case {
+    const char* association_name;
+    const char* extension_text;  // the class name when the association name is empty
+  };
+  const Case cases[] = {
+      {"\\", "txt"},         {"\\App", "txt"}, {"App\\", "txt"}, {"A\\\\B", "txt"},
+      {"\\\\", "txt"},     {"", "txt\\"},     {"", "\\txt"},   {"", "a\\\\b|c"},
+      {"\x80\\", "txt"},  // the euro sign stands alone: its backslash ends the name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.association_name + std::string(" / ") + c.extension_text);
+    testkit::RecordingToolkit fresh_toolkit;
+    fresh_toolkit.fields = toolkit.fields;
+    fresh_toolkit.fields[Control::编辑框_关联名] = c.association_name;
+    fresh_toolkit.fields[Control::编辑框_后缀名] = c.extension_text;
+    testkit::RecordingFiles fresh_files;
+    testkit::RecordingRegistry fresh_registry;
+    testkit::RecordingShell fresh_shell;
+    CachedIconPath none;
+    testkit::RecordingCaptureStep step{none, fresh_toolkit.events};
+    AssociationServices s{fresh_toolkit, fresh_registry, fresh_files, fresh_shell, none, step};
+    run_association_command(s);
+    EXPECT_EQ(fresh_toolkit.events,
+              (Strings{"box:" + kRegistryFailed.text, "status:写入注册表失败"}));
+    EXPECT_EQ(fresh_toolkit.boxes, (std::vector<MessageBoxShown>{kRegistryFailed}));
+    EXPECT_TRUE(fresh_files.calls.empty());
+    EXPECT_TRUE(fresh_registry.calls.empty());
+    EXPECT_EQ(fresh_shell.notifications, 0);
+  }
+}
+
+TEST_F(AssociationCommand, NestedAndTwoByteClassNamesAreWrittenAsGiven) {
+  const std::string names[] = {
+      "App\\Doc",
+      "\x80",                       // the euro sign alone
+      std::string("x\x95") + "\x5c",  // a two-byte character whose trail byte is "\"
+      std::string("\x95") + "\x5c\\y",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    testkit::RecordingToolkit fresh_toolkit;
+    fresh_toolkit.fields = toolkit.fields;
+    fresh_toolkit.fields[Control::编辑框_关联名] = name;
+    testkit::RecordingRegistry fresh_registry;
+    AssociationServices s{fresh_toolkit, fresh_registry, files, shell, icon, capture};
+    run_association_command(s);
+    ASSERT_EQ(fresh_registry.calls.size(), 6u);
+    EXPECT_EQ(fresh_registry.calls[0], "write_text " + name + "\\ = Text Document");
+    EXPECT_EQ(fresh_registry.calls[5], "write_text .ini\\ = " + name);
+    EXPECT_EQ(fresh_toolkit.statuses.back(), "文件关联完毕");
+  }
 }
 
 TEST_F(AssociationCommand, StoredCopyNameIsTheLastPieceOfTheCachedPath) {
@@ -207,11 +352,17 @@ TEST_F(AssociationRemoval, HandlesEachMemberCompletelyInListOrder) {
 }
 
 TEST_F(AssociationRemoval, ClassLessExtensionsNameNothingAtTheTopOfTheRoot) {
-  toolkit.fields[Control::编辑框_后缀名] = "none|slash";
+  toolkit.fields[Control::编辑框_后缀名] = "none|slash|lead|trail|double";
   registry.texts[".slash\\"] = "\\\\";
+  registry.texts[".lead\\"] = "\\Shell";
+  registry.texts[".trail\\"] = "Shell\\";
+  registry.texts[".double\\"] = "a\\\\b";
   press();
-  EXPECT_EQ(registry.calls, (Strings{"read_text .none\\", "write_text .none\\ = ",
-                                     "read_text .slash\\", "write_text .slash\\ = "}));
+  EXPECT_EQ(registry.calls,
+            (Strings{"read_text .none\\", "write_text .none\\ = ", "read_text .slash\\",
+                     "write_text .slash\\ = ", "read_text .lead\\", "write_text .lead\\ = ",
+                     "read_text .trail\\", "write_text .trail\\ = ", "read_text .double\\",
+                     "write_text .double\\ = "}));
   EXPECT_EQ(toolkit.statuses.back(), "取消关联成功");
   EXPECT_EQ(shell.notifications, 1);
 }
@@ -221,6 +372,44 @@ TEST_F(AssociationRemoval, SharedClassIsAskedForOncePerExtension) {
   registry.texts[".ini\\"] = "shared";
   press();
   EXPECT_EQ(std::count(registry.calls.begin(), registry.calls.end(), "delete_item \\shared"), 2);
+}
+
+// Not there, and kept by other subkeys, are what a removal expects; anything else that stays,
+// and an extension entry that cannot be emptied, are reported once every member was handled.
+TEST_F(AssociationRemoval, OnlyRealFailuresAreReported) {
+  struct Case {
+    const char* what;
+    Deletion answer;  // for \\txtfile\\Shell
+    bool refuse_extension_write;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"deleted", Deletion::deleted, false, false},
+      {"not there", Deletion::not_there, false, false},
+      {"another verb", Deletion::has_subkeys, false, false},
+      {"refused", Deletion::failed, false, true},
+      {"entry not emptied", Deletion::deleted, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::RecordingToolkit fresh_toolkit;
+    fresh_toolkit.fields = toolkit.fields;
+    testkit::RecordingRegistry fresh_registry;
+    fresh_registry.texts[".txt\\"] = "txtfile";
+    fresh_registry.texts[".ini\\"] = "inifile";
+    fresh_registry.deletions["\\txtfile\\Shell"] = c.answer;
+    if (c.refuse_extension_write)
+      fresh_registry.refused_writes = {".txt\\"};
+    testkit::RecordingShell fresh_shell;
+    AssociationServices s{fresh_toolkit, fresh_registry, files, fresh_shell, icon, capture};
+    run_association_command(s);
+    EXPECT_EQ(fresh_registry.calls.size(), 14u) << "every member is handled whatever happened";
+    const Strings done{"status:正在取消关联...", "status:取消关联成功"};
+    const Strings failed{"status:正在取消关联...", "box:" + kRemovalFailed.text,
+                         "status:取消关联失败"};
+    EXPECT_EQ(fresh_toolkit.events, c.reported ? failed : done);
+    EXPECT_EQ(fresh_shell.notifications, 1);
+  }
 }
 
 TEST_F(AssociationRemoval, UnbindableShellFunctionIsAFatalError) {

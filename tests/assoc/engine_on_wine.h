@@ -9,6 +9,7 @@
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
+#include "recording_services.h"
 #include "recording_toolkit.h"
 #include "registry_scratch.h"
 
@@ -60,7 +61,9 @@ class EngineOnWine : public ::testing::Test {
   Win32FileSystem files;
   Shell32Notifier shell;
   CachedIconPath icon;
-  AssociationServices services{toolkit, registry, files, shell, icon};
+  // The cached icon path always has a value here, as after a browse: nothing is captured.
+  RecordingCaptureStep capture{icon, toolkit.events};
+  AssociationServices services{toolkit, registry, files, shell, icon, capture};
   std::string cache_path, stored_path;
   std::vector<std::string> keys;            // deleted after the test
   std::vector<std::string> extension_keys;  // the keys of the listed extensions

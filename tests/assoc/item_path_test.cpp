@@ -60,5 +60,38 @@ TEST(DivideItemPath, SplitsAtTheLastStandaloneBackslash) {
   }
 }
 
+// A key path names keys below the root only when every key name in it holds something.
+TEST(IsKeyPath, EveryKeyNameHoldsSomething) {
+  const std::pair<std::string, bool> cases[] = {
+      {"txtfile", true},
+      {"App\\Doc", true},
+      {"a\\b\\c", true},
+      {" ", true},
+      {".", true},
+      {"txt|ini", true},
+      {"", false},
+      {"\\", false},
+      {"\\\\", false},
+      {"\\App", false},
+      {"App\\", false},
+      {"A\\\\B", false},
+      {"\\App\\", false},
+      // A trail byte 0x5C belongs to its character and is no backslash.
+      {kTrailBackslash, true},
+      {"x" + kTrailBackslash, true},
+      {kTrailBackslash + "\\y", true},
+      {"x" + kTrailBackslash + "\\", false},
+      {"\\" + kTrailBackslash, false},
+      // The euro sign (0x80) and 0xFF stand alone: the backslash after them is one of its own.
+      {"\x80", true},
+      {"\x80\\", false},
+      {"\xff\\", false},
+      // A lead byte at the very end is half a character and stands alone.
+      {"key\xb1", true},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(is_key_path(path), expected) << path;
+}
+
 }  // namespace
 }  // namespace hemu

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "registry_denial.h"
 #include "registry_scratch.h"
 
 namespace hemu {
@@ -104,17 +105,18 @@ TEST_F(RegistryItemsTest, DeleteTakesAValueFirstAndOtherwiseTheWholePathsKey) {
   // A value and a subkey both named DefaultIcon: the value goes, the key stays.
   put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("value"));
   put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("key"));
-  EXPECT_TRUE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"), Deletion::deleted);
   EXPECT_FALSE(raw_value(cls, "DefaultIcon"));
   EXPECT_TRUE(key_exists(cls + "\\DefaultIcon"));
 
   // No such value now: the key the whole path names is deleted.
-  EXPECT_TRUE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"), Deletion::deleted);
   EXPECT_FALSE(key_exists(cls + "\\DefaultIcon"));
   EXPECT_TRUE(key_exists(cls));
 
-  // Neither value nor key.
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"));
+  // Neither value nor key; nor the key the value would be in.
+  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "\\DefaultIcon"), Deletion::not_there);
+  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "Missing\\DefaultIcon"), Deletion::not_there);
 }
 
 // The removal names keys from the root with one leading backslash. The registry opens such a
@@ -127,37 +129,74 @@ TEST_F(RegistryItemsTest, LeadingBackslashPathsNameKeysBelowTheRoot) {
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, ("\\" + cls + "\\DefaultIcon").c_str()),
             ERROR_BAD_PATHNAME);
 
-  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"), Deletion::deleted);
   EXPECT_FALSE(raw_value(cls, "DefaultIcon"));
   EXPECT_TRUE(key_exists(cls + "\\DefaultIcon"));
-  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"), Deletion::deleted);
   EXPECT_FALSE(key_exists(cls + "\\DefaultIcon"));
-  EXPECT_TRUE(registry.delete_item(kClassesRoot, "\\" + cls));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls), Deletion::deleted);
   EXPECT_FALSE(key_exists(cls));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls), Deletion::not_there);
 
-  // Only one backslash is left out, and the root itself is never asked for.
+  // Only one backslash is left out, and the root itself is never asked for: the key stays, and
+  // that is a failure, not a key that is not there.
   const std::string other = scratch();
   create_key(other);
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, "\\\\" + other));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\\\" + other), Deletion::failed);
   EXPECT_TRUE(key_exists(other));
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, "\\"));
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, ""));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\"), Deletion::failed);
+  EXPECT_EQ(registry.delete_item(kClassesRoot, ""), Deletion::failed);
 }
 
 TEST_F(RegistryItemsTest, DeleteNeverTakesSubkeys) {
   const std::string cls = scratch();
   put_raw_value(cls + "\\Shell\\Edit\\Command", "", REG_SZ, text_bytes("edit"));
   put_raw_value(cls + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("open"));
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, cls + "\\Shell"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "\\Shell"), Deletion::has_subkeys);
   EXPECT_TRUE(key_exists(cls + "\\Shell\\Edit\\Command"));
-  EXPECT_FALSE(registry.delete_item(kClassesRoot, cls));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls), Deletion::has_subkeys);
   EXPECT_TRUE(key_exists(cls));
+}
+
+// A value the caller may not delete stays, and says so, even though the key the whole path
+// names is not there either.
+TEST_F(RegistryItemsTest, AValueThatCannotBeDeletedIsAFailure) {
+  const std::string cls = scratch();
+  put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("kept"));
+  const testkit::AccessDenied denial(cls, KEY_SET_VALUE);
+  ASSERT_TRUE(denial.set()) << "RegSetKeySecurity failed";
+  if (!testkit::refused(cls, KEY_SET_VALUE))
+    GTEST_SKIP() << testkit::kIgnoredDenial;
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"), Deletion::failed);
+  EXPECT_EQ(raw_value(cls, "DefaultIcon")->data, text_bytes("kept"));
+  EXPECT_FALSE(registry.write_text(kClassesRoot, cls + "\\", "x"));
+  EXPECT_FALSE(raw_value(cls, ""));
+}
+
+// The root key's own values are never written or deleted, however the path names them.
+TEST_F(RegistryItemsTest, TheRootsOwnValuesAreNeverTouched) {
+  const std::string name = scratch("HemuRootValue");
+  const auto root_default = raw_value("", "");
+  for (const std::string& path : {name, "\\" + name, "\\\\" + name, std::string("\\"),
+                                  std::string("\\\\")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(registry.write_text(kClassesRoot, path, "x"));
+    EXPECT_FALSE(registry.write_integer(kClassesRoot, path, 2));
+  }
+  EXPECT_FALSE(raw_value("", name));
+  EXPECT_EQ(raw_value("", ""), root_default);
+
+  // A value at the top of the root named like a key the removal asks for stays.
+  put_raw_value("", name, REG_SZ, text_bytes("top"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + name), Deletion::not_there);
+  EXPECT_EQ(raw_value("", name)->data, text_bytes("top"));
+  RegDeleteValueA(HKEY_CLASSES_ROOT, name.c_str());
 }
 
 TEST_F(RegistryItemsTest, OnlyTheClassesRootIsServed) {
   EXPECT_FALSE(registry.write_text(2, scratch() + "\\", "x"));
   EXPECT_EQ(registry.read_text(2, "Software\\"), "");
-  EXPECT_FALSE(registry.delete_item(0, "\\Software"));
+  EXPECT_EQ(registry.delete_item(0, "\\Software"), Deletion::failed);
 }
 
 // What the program wrote, read by the system's own registry tool in another process.

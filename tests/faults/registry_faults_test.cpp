@@ -1,14 +1,14 @@
 // Registry faults under the real program: keys it may not write or delete, and extension
-// defaults of other types than text. The commands report none of them; each goes on with its
-// remaining entries, and nothing beyond the entries the press names may change.
+// defaults of other types than text. A key the program may not change is reported, with a box
+// and then the status, once every other entry of the press has been tried; an extension default
+// that is no text is no fault and names no class. Nothing beyond the entries the press names
+// may change.
 #include <gtest/gtest.h>
-
-#include <aclapi.h>
 
 #include <memory>
 
-#include "base/win32_handles.h"
 #include "fault_support.h"
+#include "registry_denial.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
 
@@ -22,69 +22,6 @@ using Lines = std::set<std::string>;
 std::string notepad() {
   return windows_folder() + "notepad.exe";
 }
-
-// Denies everyone some rights on a key below the classes root for the life of the guard. The
-// handle that set the denial keeps the right to change the key's security, so the guard can
-// always put the old list back.
-class AccessDenied {
- public:
-  AccessDenied(const std::string& key_path, REGSAM denied) {
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, READ_CONTROL | WRITE_DAC,
-                      key_.put()) != ERROR_SUCCESS)
-      return;
-    DWORD size = 0;
-    RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
-    saved_.resize(size);
-    if (size == 0 || RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(),
-                                       &size) != ERROR_SUCCESS)
-      return;
-
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-      return;
-    // The denial comes first: the first entry that names a right decides it.
-    const DWORD acl_size = sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(everyone));
-    std::vector<BYTE> acl_bytes(acl_size);
-    auto* acl = reinterpret_cast<ACL*>(acl_bytes.data());
-    SECURITY_DESCRIPTOR descriptor;
-    const bool built = InitializeAcl(acl, acl_size, ACL_REVISION) &&
-                       AddAccessDeniedAce(acl, ACL_REVISION, denied, everyone) &&
-                       AddAccessAllowedAce(acl, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
-                       InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                       SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
-    FreeSid(everyone);
-    set_ = built &&
-           RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
-  }
-  AccessDenied(const AccessDenied&) = delete;
-  AccessDenied& operator=(const AccessDenied&) = delete;
-  ~AccessDenied() {
-    if (set_)
-      RegSetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data());
-  }
-  bool set() const { return set_; }
-
- private:
-  UniqueKey key_;
-  std::vector<BYTE> saved_;
-  bool set_ = false;
-};
-
-// True when this process is refused the rights on the key, as the program will be.
-bool refused(const std::string& key_path, REGSAM rights) {
-  UniqueKey key;
-  return RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, rights, key.put()) ==
-         ERROR_ACCESS_DENIED;
-}
-
-// Wine 8 keeps a key's access list only partly: a denied KEY_SET_VALUE or KEY_CREATE_SUB_KEY
-// refuses opening that key with the right, but a denied DELETE is ignored (the key still opens
-// for DELETE and RegDeleteKeyA removes it), and a subkey is created below a key denied
-// KEY_CREATE_SUB_KEY when its path is given from an ancestor, as RegCreateKeyA does.
-constexpr char kIgnoredDenial[] =
-    "this Wine ignores the denial in the key's access list (RegSetKeySecurity took it, yet the "
-    "key still opens with the denied right), so the fault cannot be shown here";
 
 // Keys made by the test, deleted with everything under them at its end.
 class ScratchKeys {
@@ -112,11 +49,27 @@ class RegistryFaults : public ::testing::Test {
     ASSERT_TRUE(program->ready()) << "the program's window did not show";
   }
 
+  // Presses the associate button and answers the box the press must show, which comes before
+  // the status that says the same.
+  void expect_reported(const std::string& box_text, const std::string& status) {
+    HWND box = program->press(status);
+    ASSERT_NE(box, nullptr) << "the failure was not reported; status: " << program->status();
+    EXPECT_EQ(program->driver().text(box), kCaption);
+    EXPECT_EQ(DrivenProgram::message_box_text(box), box_text);
+    EXPECT_NE(program->status(), status) << "the status came before the box";
+    DrivenProgram::dismiss(box);
+    EXPECT_TRUE(wait_until([&] { return program->status() == status; })) << program->status();
+    EXPECT_TRUE(program->answers());
+  }
+
   ScratchKeys keys;  // outlives the program and the denials
   std::unique_ptr<Program> program;
 };
 
-TEST_F(RegistryFaults, AClassKeyItCannotWriteLeavesTheRestWrittenAndIsNotReported) {
+constexpr char kRegistryFailedBox[] = "写入注册表失败！请检查程序是否拥有相关权限";
+constexpr char kRemovalFailedBox[] = "取消关联失败！请检查程序是否拥有相关权限";
+
+TEST_F(RegistryFaults, AClassKeyItCannotWriteIsReportedAfterTheRestIsWritten) {
   const std::string class_name = keys.add(testkit::scratch_name("HemuFaultLocked"));
   const std::string extension = testkit::scratch_name("hemufaultlocked");
   keys.add("." + extension);
@@ -141,9 +94,7 @@ TEST_F(RegistryFaults, AClassKeyItCannotWriteLeavesTheRestWrittenAndIsNotReporte
   program->set(编辑框_文件类型, "Locked Document");
   program->set(编辑框_关联名, class_name);
   const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  EXPECT_EQ(program->press("文件关联完毕"), nullptr) << "a registry failure was reported";
-  EXPECT_EQ(program->status(), "文件关联完毕");
-  EXPECT_TRUE(program->answers());
+  ASSERT_NO_FATAL_FAILURE(expect_reported(kRegistryFailedBox, "写入注册表失败"));
 
   // The class's description and edit flags could not be written; every entry after them was.
   const std::string root = "HKCR\\" + class_name;
@@ -161,7 +112,7 @@ TEST_F(RegistryFaults, AClassKeyItCannotWriteLeavesTheRestWrittenAndIsNotReporte
             (RegistryValue{REG_SZ, text_bytes(class_name)}));
 }
 
-TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndTheRemovalGoesOn) {
+TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndIsReportedAfterTheRemovalWentOn) {
   const std::string class_name = keys.add(testkit::scratch_name("HemuFaultKept"));
   const std::string extension = testkit::scratch_name("hemufaultkept");
   keys.add("." + extension);
@@ -179,9 +130,7 @@ TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndTheRemovalGoesOn) {
 
   program->set(编辑框_后缀名, extension);
   const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a registry failure was reported";
-  EXPECT_EQ(program->status(), "取消关联成功");
-  EXPECT_TRUE(program->answers());
+  ASSERT_NO_FATAL_FAILURE(expect_reported(kRemovalFailedBox, "取消关联失败"));
 
   // The verb's keys go; the icon key stays, and with it the class key that holds it.
   const std::string root = "HKCR\\" + class_name;
@@ -191,7 +140,7 @@ TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndTheRemovalGoesOn) {
   EXPECT_EQ(testkit::raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes("")}));
 }
 
-TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesOn) {
+TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndIsReportedAfterTheRest) {
   struct Listed {
     std::string extension, class_name;
   };
@@ -212,9 +161,7 @@ TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndTheRemovalGoesO
 
   program->set(编辑框_后缀名, listed[0].extension + "|" + listed[1].extension);
   const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a registry failure was reported";
-  EXPECT_EQ(program->status(), "取消关联成功");
-  EXPECT_TRUE(program->answers());
+  ASSERT_NO_FATAL_FAILURE(expect_reported(kRemovalFailedBox, "取消关联失败"));
 
   // Both classes go; the first extension keeps its default, the one after it is emptied.
   Lines expected{"~HKCR\\." + listed[1].extension + "|"};
@@ -282,7 +229,7 @@ TEST_F(RegistryFaults, ExtensionDefaultsThatAreNoTextNameNoClassAndBecomeEmptyTe
 
   program->set(编辑框_后缀名, extension_list);
   const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  EXPECT_EQ(program->press("取消关联成功"), nullptr);
+  EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a default that is no text was reported";
   EXPECT_EQ(program->status(), "取消关联成功");
   EXPECT_TRUE(program->answers());
 

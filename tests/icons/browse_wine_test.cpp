@@ -10,6 +10,7 @@
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
 #include "icons/win32_icon_capture.h"
+#include "recording_services.h"
 #include "recording_toolkit.h"
 #include "registry_scratch.h"
 
@@ -132,7 +133,8 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   Win32Registry registry;
   Win32FileSystem files;
   Shell32Notifier shell;
-  AssociationServices association{toolkit, registry, files, shell, cached};
+  testkit::RecordingCaptureStep no_capture{cached, toolkit.events};  // the browse captured
+  AssociationServices association{toolkit, registry, files, shell, cached, no_capture};
   run_association_command(association);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "保存关联图标失败！请检查程序是否拥有相关权限");

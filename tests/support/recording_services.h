@@ -3,11 +3,13 @@
 // of the engine's calls. Wine's real registry proves their effect in the Windows tests.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "assoc/platform.h"
 #include "assoc/registry_items.h"
+#include "base/cached_icon_path.h"
 
 namespace hemu::testkit {
 
@@ -15,23 +17,26 @@ class RecordingRegistry : public RegistryItems {
  public:
   std::vector<std::string> calls;            // "write_text <path> = <text>" and so on
   std::map<std::string, std::string> texts;  // what read_text answers, by path
+  std::set<std::string> refused_writes;      // paths whose writes fail
+  std::map<std::string, Deletion> deletions;  // what delete_item answers, by path; else deleted
 
   bool write_text(int root, const std::string& path, const std::string& text) override {
     calls.push_back(tag(root) + "write_text " + path + " = " + text);
-    return true;
+    return refused_writes.count(path) == 0;
   }
   bool write_integer(int root, const std::string& path, std::uint32_t value) override {
     calls.push_back(tag(root) + "write_integer " + path + " = " + std::to_string(value));
-    return true;
+    return refused_writes.count(path) == 0;
   }
   std::string read_text(int root, const std::string& path) override {
     calls.push_back(tag(root) + "read_text " + path);
     auto it = texts.find(path);
     return it == texts.end() ? std::string() : it->second;
   }
-  bool delete_item(int root, const std::string& path) override {
+  Deletion delete_item(int root, const std::string& path) override {
     calls.push_back(tag(root) + "delete_item " + path);
-    return false;
+    const auto answer = deletions.find(path);
+    return answer == deletions.end() ? Deletion::deleted : answer->second;
   }
 
  private:
@@ -64,6 +69,27 @@ class RecordingShell : public ShellNotifier {
   }
   std::string library_name() const override { return "shell32"; }
   std::string function_name() const override { return "SHChangeNotify"; }
+};
+
+// Records the sources it is asked to capture from and, like the real capture, makes the cached
+// icon path name a new cache file; the test says which, and whether anything is there.
+class RecordingCaptureStep : public IconCaptureStep {
+ public:
+  RecordingCaptureStep(CachedIconPath& cached_icon_path, std::vector<std::string>& events)
+      : cached_icon_path_(cached_icon_path), events_(events) {}
+
+  std::string next_cache_path = "C:\\WINDOWS\\Temp\\Cache1234567890.ico";
+  std::vector<std::string> sources;
+
+  void capture(const std::string& source) override {
+    sources.push_back(source);
+    events_.push_back("capture " + source);
+    cached_icon_path_.replace(next_cache_path);
+  }
+
+ private:
+  CachedIconPath& cached_icon_path_;
+  std::vector<std::string>& events_;
 };
 
 }  // namespace hemu::testkit
