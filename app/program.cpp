@@ -90,8 +90,8 @@ class Program final : public MainWindowEvents {
           break;
         case Control::按钮3: {
           PressIconCapture press_capture(browse);
-          AssociationServices services{toolkit_,     registry_, files_, parts_.shell,
-                                       parts_.cached_icon_path, press_capture};
+          AssociationServices services{
+              toolkit_, registry_, files_, parts_.shell, parts_.cached_icon_path, press_capture};
           run_association_command(services);
           break;
         }

@@ -93,10 +93,12 @@ void run_association_command(AssociationServices& s) {
     return;
   }
 
-  // Validate: a class name with an empty key name in it ("\", "\App", "App\", "A\\B") would put
-  // the class entries at the top of the classes root. It is refused before anything is written.
+  // Validate: a class name with an empty key name in it ("\", "\App", "App\", "A\\B") would
+  // put the class entries at the top of the classes root, and so would an extension list that
+  // ends in half a character (the entry's backslash would become that character's second byte).
+  // Such a press is refused before anything is written.
   const std::string& class_name = association_name.empty() ? extension_text : association_name;
-  if (!is_key_path(class_name)) {
+  if (!is_key_path(class_name) || ends_in_half_character(extension_text)) {
     report_registry_failure(s);
     return;
   }

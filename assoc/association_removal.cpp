@@ -30,6 +30,12 @@ void remove_associations(AssociationServices& s, const std::vector<std::string>&
   s.toolkit.set_status("正在取消关联...");
   bool all_removed = true;
   for (const std::string& extension : extensions) {
+    // An extension that ends in half a character has no entry of its own: its backslash would
+    // become that character's second byte and the path would name a value of the root itself.
+    if (ends_in_half_character(extension)) {
+      all_removed = false;
+      continue;
+    }
     const std::string extension_default = "." + extension + "\\";
     const std::string class_name = s.registry.read_text(kClassesRoot, extension_default);
     // An extension that points at no class, or at a name with an empty key name in it, would

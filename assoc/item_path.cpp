@@ -24,7 +24,18 @@ bool is_key_path(std::string_view path) {
       return false;
     after_backslash = backslash;
   }
-  return !after_backslash;
+  return !after_backslash && !ends_in_half_character(path);
+}
+
+bool ends_in_half_character(std::string_view text) {
+  std::size_t pos = 0;
+  std::size_t last = 0;
+  while (pos < text.size()) {
+    last = pos;
+    pos += gbk_character_size(text, pos);
+  }
+  return !text.empty() && is_gbk_lead_byte(static_cast<unsigned char>(text[last])) &&
+         last + 1 == text.size();
 }
 
 }  // namespace hemu

@@ -16,10 +16,16 @@ struct ItemPath {
 // backslash stays part of the key path.
 ItemPath divide_item_path(std::string_view path);
 
-// Whether path names a key below the root by key names alone: it is not empty, and no backslash
-// of its own stands at its start, at its end or after another one. Anything else holds an empty
-// key name, which the registry reads as the root itself or skips, so that the path would reach
-// keys and values at the top of the root instead of below the name the user gave.
+// Whether path names a key below the root by key names alone: it is not empty, no backslash of
+// its own stands at its start, at its end or after another one, and it does not end in half a
+// character. An empty key name is read by the registry as the root itself or skipped, so that
+// the path would reach keys and values at the top of the root instead of below the name the user
+// gave; and a lead byte at the very end takes the backslash that an item path puts after it as
+// its second byte, so that the path would divide elsewhere.
 bool is_key_path(std::string_view path);
+
+// Whether the text ends in a lead byte with nothing after it: half a two-byte character, which
+// would take the backslash put after it as its second byte.
+bool ends_in_half_character(std::string_view text);
 
 }  // namespace hemu

@@ -48,8 +48,7 @@ ValueDeletion delete_value(HKEY root, const ItemPath& item) {
   }
   UniqueKey look;
   const bool there =
-      RegOpenKeyExA(root, item.key_path.c_str(), 0, KEY_QUERY_VALUE, look.put()) ==
-          ERROR_SUCCESS &&
+      RegOpenKeyExA(root, item.key_path.c_str(), 0, KEY_QUERY_VALUE, look.put()) == ERROR_SUCCESS &&
       RegQueryValueExA(look.get(), item.value_name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
           ERROR_SUCCESS;
   return there ? ValueDeletion::stays : ValueDeletion::none;

@@ -340,10 +340,12 @@ std::string default_value(const std::string& path) {
   return value;
 }
 
-TEST_F(MainWindow, AssociatingWithoutAnExtractedIconFailsAtTheCopy) {
+// With no browse made, the press captures the icon from the typed program itself; a program
+// that is not there gives no icon, and the copy that follows fails.
+TEST_F(MainWindow, AssociatingATypedProgramThatGivesNoIconFailsAtTheCopy) {
   const std::string extension = unique_name("hemucopy");
   const std::string class_name = unique_name("HemuCopyClass");
-  program.set_text(child(编辑框_程序路径), "C:\\windows\\notepad.exe");
+  program.set_text(child(编辑框_程序路径), "C:\\windows\\" + unique_name("HemuMissing") + ".exe");
   program.set_text(child(编辑框_后缀名), extension);
   program.set_text(child(编辑框_关联名), class_name);
   PostMessageA(child(按钮3), BM_CLICK, 0, 0);

@@ -84,5 +84,21 @@ TEST_F(MainWindowInProcess, OnlyTheThreeButtonsReportClicks) {
   EXPECT_EQ(events.clicks, 3);
 }
 
+// An edit box stops taking typed characters at 30,000 unless told otherwise; the fields take
+// as many as a list of extensions needs.
+TEST_F(MainWindowInProcess, EditBoxesTakeTypingPastThirtyThousandCharacters) {
+  const std::string long_text(40000, 'x');
+  for (Control field : {Control::编辑框_程序路径, Control::编辑框_后缀名, Control::编辑框_图标路径,
+                        Control::编辑框_文件类型, Control::编辑框_关联名}) {
+    SCOPED_TRACE(static_cast<int>(field));
+    HWND box = window.control(field);
+    EXPECT_EQ(SendMessageA(box, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+    SetWindowTextA(box, long_text.c_str());
+    SendMessageA(box, EM_SETSEL, long_text.size(), long_text.size());
+    SendMessageA(box, WM_CHAR, 'y', 0);
+    EXPECT_EQ(GetWindowTextLengthA(box), 40001);
+  }
+}
+
 }  // namespace
 }  // namespace hemu

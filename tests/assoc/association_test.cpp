@@ -153,9 +153,10 @@ TEST_F(AssociationCommand, PressBeforeAnyBrowseCapturesTheIconFirst) {
     AssociationServices s{typed, fresh_registry, fresh_files, shell, none, step};
     run_association_command(s);
 
-    EXPECT_EQ(typed.reads, (std::vector<Control>{Control::编辑框_后缀名, Control::编辑框_程序路径,
-                                                 Control::编辑框_后缀名, Control::编辑框_文件类型,
-                                                 Control::编辑框_关联名, Control::编辑框_图标路径}));
+    EXPECT_EQ(typed.reads,
+              (std::vector<Control>{Control::编辑框_后缀名, Control::编辑框_程序路径,
+                                    Control::编辑框_后缀名, Control::编辑框_文件类型,
+                                    Control::编辑框_关联名, Control::编辑框_图标路径}));
     EXPECT_EQ(typed.events,
               (Strings{"capture " + std::string(c.source), "status:正在保存文件图标...",
                        "status:正在关联...", "status:文件关联完毕"}));
@@ -163,8 +164,9 @@ TEST_F(AssociationCommand, PressBeforeAnyBrowseCapturesTheIconFirst) {
                                           "copy C:\\WINDOWS\\Temp\\Cache1234567890.ico -> "
                                           "C:\\WINDOWS\\QVFileRel\\Cache1234567890.ico"}));
     ASSERT_EQ(fresh_registry.calls.size(), 6u);
-    EXPECT_EQ(fresh_registry.calls[3], "write_text Notepad++ Document\\DefaultIcon\\ = "
-                                       "C:\\WINDOWS\\QVFileRel\\Cache1234567890.ico,0");
+    EXPECT_EQ(fresh_registry.calls[3],
+              "write_text Notepad++ Document\\DefaultIcon\\ = "
+              "C:\\WINDOWS\\QVFileRel\\Cache1234567890.ico,0");
     EXPECT_EQ(none.text(), "C:\\WINDOWS\\Temp\\Cache1234567890.ico");
   }
 }
@@ -174,8 +176,9 @@ TEST_F(AssociationCommand, CaptureThatWritesNothingFailsAtTheCopy) {
   files.copy_succeeds = false;  // the capture's cache file is not there
   press();
   EXPECT_EQ(capture.sources, (Strings{"C:\\Windows\\notepad.exe"}));
-  EXPECT_EQ(toolkit.events, (Strings{"capture C:\\Windows\\notepad.exe", "status:正在保存文件图标...",
-                                     "box:" + kCopyFailed.text, "status:保存关联图标失败"}));
+  EXPECT_EQ(toolkit.events,
+            (Strings{"capture C:\\Windows\\notepad.exe", "status:正在保存文件图标...",
+                     "box:" + kCopyFailed.text, "status:保存关联图标失败"}));
   EXPECT_TRUE(registry.calls.empty());
   EXPECT_EQ(shell.notifications, 0);
 }
@@ -186,8 +189,9 @@ TEST_F(AssociationCommand, AfterABrowseTheCapturedIconIsUsedAsItIs) {
   press();
   EXPECT_TRUE(capture.sources.empty());
   EXPECT_EQ(std::count(toolkit.reads.begin(), toolkit.reads.end(), Control::编辑框_图标路径), 0);
-  EXPECT_EQ(files.calls[1], "copy C:\\WINDOWS\\Temp\\Cache4071010368.ico -> "
-                            "C:\\WINDOWS\\QVFileRel\\Cache4071010368.ico");
+  EXPECT_EQ(files.calls[1],
+            "copy C:\\WINDOWS\\Temp\\Cache4071010368.ico -> "
+            "C:\\WINDOWS\\QVFileRel\\Cache4071010368.ico");
 }
 
 // Any write that fails is reported once, after every write was tried; the shell still hears of
@@ -227,9 +231,19 @@ TEST_F(AssociationCommand, ClassNamesWithAnEmptyKeyNameAreRefusedBeforeAnything)
     const char* extension_text;  // the class name when the association name is empty
   };
   const Case cases[] = {
-      {"\\", "txt"},         {"\\App", "txt"}, {"App\\", "txt"}, {"A\\\\B", "txt"},
-      {"\\\\", "txt"},     {"", "txt\\"},     {"", "\\txt"},   {"", "a\\\\b|c"},
+      {"\\", "txt"},
+      {"\\App", "txt"},
+      {"App\\", "txt"},
+      {"A\\\\B", "txt"},
+      {"\\\\", "txt"},
+      {"", "txt\\"},
+      {"", "\\txt"},
+      {"", "a\\\\b|c"},
       {"\x80\\", "txt"},  // the euro sign stands alone: its backslash ends the name
+      // Half a character at the end would take the following backslash as its second byte.
+      {"App\xb1", "txt"},
+      {"", "txt\xb1"},
+      {"App", "txt|\xb1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.association_name + std::string(" / ") + c.extension_text);
@@ -256,7 +270,7 @@ TEST_F(AssociationCommand, ClassNamesWithAnEmptyKeyNameAreRefusedBeforeAnything)
 TEST_F(AssociationCommand, NestedAndTwoByteClassNamesAreWrittenAsGiven) {
   const std::string names[] = {
       "App\\Doc",
-      "\x80",                       // the euro sign alone
+      "\x80",                         // the euro sign alone
       std::string("x\x95") + "\x5c",  // a two-byte character whose trail byte is "\"
       std::string("\x95") + "\x5c\\y",
   };
@@ -357,13 +371,27 @@ TEST_F(AssociationRemoval, ClassLessExtensionsNameNothingAtTheTopOfTheRoot) {
   registry.texts[".lead\\"] = "\\Shell";
   registry.texts[".trail\\"] = "Shell\\";
   registry.texts[".double\\"] = "a\\\\b";
+  registry.texts[".half\\"] = "App\xb1";
+  toolkit.fields[Control::编辑框_后缀名] += "|half";
   press();
   EXPECT_EQ(registry.calls,
             (Strings{"read_text .none\\", "write_text .none\\ = ", "read_text .slash\\",
                      "write_text .slash\\ = ", "read_text .lead\\", "write_text .lead\\ = ",
                      "read_text .trail\\", "write_text .trail\\ = ", "read_text .double\\",
-                     "write_text .double\\ = "}));
+                     "write_text .double\\ = ", "read_text .half\\", "write_text .half\\ = "}));
   EXPECT_EQ(toolkit.statuses.back(), "取消关联成功");
+  EXPECT_EQ(shell.notifications, 1);
+}
+
+// The last member may end in half a character: its entry's path would lose its backslash to
+// that character and name a value of the root itself. It is left alone, and that is reported.
+TEST_F(AssociationRemoval, AnExtensionEndingInHalfACharacterIsLeftAloneAndReported) {
+  toolkit.fields[Control::编辑框_后缀名] = "txt|ini\xb1";
+  registry.texts[".txt\\"] = "";
+  press();
+  EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\", "write_text .txt\\ = "}));
+  EXPECT_EQ(toolkit.events, (Strings{"status:正在取消关联...", "box:" + kRemovalFailed.text,
+                                     "status:取消关联失败"}));
   EXPECT_EQ(shell.notifications, 1);
 }
 

@@ -86,11 +86,32 @@ TEST(IsKeyPath, EveryKeyNameHoldsSomething) {
       {"\x80", true},
       {"\x80\\", false},
       {"\xff\\", false},
-      // A lead byte at the very end is half a character and stands alone.
-      {"key\xb1", true},
+      // A lead byte at the very end is half a character: the backslash an item path puts after
+      // it would become its second byte.
+      {"key\xb1", false},
+      {"\xb1", false},
+      {"key\xb1\xb1", true},
   };
   for (const auto& [path, expected] : cases)
     EXPECT_EQ(is_key_path(path), expected) << path;
+}
+
+TEST(EndsInHalfCharacter, OnlyALeadByteWithNothingAfterIt) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},
+      {"txt", false},
+      {"\xb1", true},
+      {"txt\xb1", true},
+      {"\xb1\xb1", false},
+      {"\xb1\xb1\xb1", true},
+      {"x" + kTrailBackslash, false},
+      {"\x80", false},  // the euro sign is a whole character
+      {"\xff", false},
+      {"\xfe", true},
+      {"\x81", true},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(ends_in_half_character(text), expected) << text;
 }
 
 }  // namespace

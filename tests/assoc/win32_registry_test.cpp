@@ -177,8 +177,8 @@ TEST_F(RegistryItemsTest, AValueThatCannotBeDeletedIsAFailure) {
 TEST_F(RegistryItemsTest, TheRootsOwnValuesAreNeverTouched) {
   const std::string name = scratch("HemuRootValue");
   const auto root_default = raw_value("", "");
-  for (const std::string& path : {name, "\\" + name, "\\\\" + name, std::string("\\"),
-                                  std::string("\\\\")}) {
+  for (const std::string& path :
+       {name, "\\" + name, "\\\\" + name, std::string("\\"), std::string("\\\\")}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(registry.write_text(kClassesRoot, path, "x"));
     EXPECT_FALSE(registry.write_integer(kClassesRoot, path, 2));

@@ -148,6 +148,8 @@ struct Model {
   // Whether the cached icon path names a file. An extraction that writes nothing leaves it
   // unknown: cache names repeat, so its fresh name may be that of an older cache file.
   enum class Icon { missing, present, unknown } icon = Icon::missing;
+  // Whether the cached icon path has a value: a browse or a press captured an icon.
+  bool captured = false;
   std::map<std::string, std::string> extension_class;  // every extension key the run made
   std::set<std::string> live_classes;
   std::set<std::string> all_classes;
@@ -269,8 +271,10 @@ class LongUse : public ::testing::Test {
         << session_->field(field);
     (program_button ? model_.program_field : model_.icon_field) = fixture.path;
     expect_status(extracts ? kWaiting : kMark);
-    if (extracts)
+    if (extracts) {
       model_.icon = fixture.has_icon ? Model::Icon::present : Model::Icon::unknown;
+      model_.captured = true;
+    }
   }
 
   void cancelled_browse(bool program_button) {
@@ -283,6 +287,13 @@ class LongUse : public ::testing::Test {
     expect_status(kMark);
     EXPECT_EQ(session_->field(Child::编辑框_程序路径), model_.program_field);
     EXPECT_EQ(session_->field(Child::编辑框_图标路径), model_.icon_field);
+  }
+
+  bool has_icon(const std::string& path) const {
+    for (const Fixture& fixture : fixtures_)
+      if (fixture.path == path)
+        return fixture.has_icon;
+    return false;
   }
 
   void set_extension_field(const std::string& text) {
@@ -313,6 +324,13 @@ class LongUse : public ::testing::Test {
     mark();
     session_->click(Child::按钮3);
 
+    // Before any capture the press captures itself, from the icon path or else the program.
+    if (!model_.captured) {
+      const std::string& source =
+          model_.icon_field.empty() ? model_.program_field : model_.icon_field;
+      model_.icon = has_icon(source) ? Model::Icon::present : Model::Icon::unknown;
+      model_.captured = true;
+    }
     bool copy_fails = model_.icon == Model::Icon::missing;
     if (model_.icon == Model::Icon::unknown) {
       // Either outcome is right here; what the program shows tells which one came.

@@ -15,9 +15,9 @@ namespace hemu::testkit {
 
 class RecordingRegistry : public RegistryItems {
  public:
-  std::vector<std::string> calls;            // "write_text <path> = <text>" and so on
-  std::map<std::string, std::string> texts;  // what read_text answers, by path
-  std::set<std::string> refused_writes;      // paths whose writes fail
+  std::vector<std::string> calls;             // "write_text <path> = <text>" and so on
+  std::map<std::string, std::string> texts;   // what read_text answers, by path
+  std::set<std::string> refused_writes;       // paths whose writes fail
   std::map<std::string, Deletion> deletions;  // what delete_item answers, by path; else deleted
 
   bool write_text(int root, const std::string& path, const std::string& text) override {

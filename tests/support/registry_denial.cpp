@@ -3,15 +3,14 @@
 namespace hemu::testkit {
 
 AccessDenied::AccessDenied(const std::string& key_path, REGSAM denied) {
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, READ_CONTROL | WRITE_DAC,
-                    key_.put()) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, READ_CONTROL | WRITE_DAC, key_.put()) !=
+      ERROR_SUCCESS)
     return;
   DWORD size = 0;
   RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
   saved_.resize(size);
-  if (size == 0 ||
-      RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(), &size) !=
-          ERROR_SUCCESS)
+  if (size == 0 || RegGetKeySecurity(key_.get(), DACL_SECURITY_INFORMATION, saved_.data(), &size) !=
+                       ERROR_SUCCESS)
     return;
 
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
