@@ -27,6 +27,16 @@ bool is_key_path(std::string_view path) {
   return !after_backslash && !ends_in_half_character(path);
 }
 
+bool key_names_fit(std::string_view key_path) {
+  std::size_t characters = 0;
+  for (std::size_t pos = 0; pos < key_path.size(); pos += gbk_character_size(key_path, pos)) {
+    characters = key_path[pos] == '\\' ? 0 : characters + 1;
+    if (characters > kLongestKeyName)
+      return false;
+  }
+  return true;
+}
+
 bool ends_in_half_character(std::string_view text) {
   std::size_t pos = 0;
   std::size_t last = 0;

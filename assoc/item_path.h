@@ -24,6 +24,13 @@ ItemPath divide_item_path(std::string_view path);
 // its second byte, so that the path would divide elsewhere.
 bool is_key_path(std::string_view path);
 
+// The longest key name the registry holds, in characters.
+constexpr std::size_t kLongestKeyName = 255;
+
+// Whether every key name in the key path is at most kLongestKeyName characters long (a two-byte
+// character counts once, as the registry counts it).
+bool key_names_fit(std::string_view key_path);
+
 // Whether the text ends in a lead byte with nothing after it: half a two-byte character, which
 // would take the backslash put after it as its second byte.
 bool ends_in_half_character(std::string_view text);

@@ -63,6 +63,11 @@ Deletion delete_key(HKEY root, const char* key_name) {
     return Deletion::deleted;
   if (deleted == ERROR_FILE_NOT_FOUND)
     return Deletion::not_there;
+  // A key name longer than the registry holds cannot be there (a failed association leaves
+  // extensions pointing at such a class); the registry answers it with codes of its own (Wine:
+  // ERROR_MORE_DATA).
+  if (!key_names_fit(key_name))
+    return Deletion::not_there;
   UniqueKey look;
   const LONG opened = RegOpenKeyExA(root, key_name, 0, KEY_QUERY_VALUE, look.put());
   if (opened == ERROR_FILE_NOT_FOUND)

@@ -290,6 +290,17 @@ const Case kCases[] = {
        r.status = kRemoved;
        r.icon_road = IconRoad::untouched;
      }},
+    {"a removal whose class name is too long for a key empties the entry and says done",
+     [](Row& r) {
+       r.program.clear();
+       const std::string cls = r.scratch("HemuTooLong") + std::string(300, 'n');
+       const std::string extension = r.scratch(".hemutoolong");
+       put_raw_value(extension, "", REG_SZ, text_bytes(cls));
+       r.extensions = extension.substr(1);
+       r.differences = {"~HKCR\\" + extension + "|"};
+       r.status = kRemoved;
+       r.icon_road = IconRoad::untouched;
+     }},
     {"a removal whose class is not there empties the entry and says done",
      [](Row& r) {
        r.program.clear();

@@ -96,6 +96,31 @@ TEST(IsKeyPath, EveryKeyNameHoldsSomething) {
     EXPECT_EQ(is_key_path(path), expected) << path;
 }
 
+TEST(KeyNamesFit, EachNameHoldsAtMost255Characters) {
+  const std::string longest(255, 'n');
+  const std::string two_byte_longest = [] {
+    std::string text;
+    for (int i = 0; i < 255; ++i)
+      text += "\xb1\xed";
+    return text;
+  }();
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {longest, true},
+      {longest + "n", false},
+      {"a\\" + longest + "\\b", true},
+      {"a\\" + longest + "n\\b", false},
+      {longest + "\\" + longest, true},
+      // A two-byte character counts once; its trail byte 0x5C starts no new name.
+      {two_byte_longest, true},
+      {two_byte_longest + "n", false},
+      {std::string(254, 'n') + kTrailBackslash, true},
+      {std::string(254, 'n') + kTrailBackslash + "n", false},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(key_names_fit(path), expected) << path.size();
+}
+
 TEST(EndsInHalfCharacter, OnlyALeadByteWithNothingAfterIt) {
   const std::pair<std::string, bool> cases[] = {
       {"", false},

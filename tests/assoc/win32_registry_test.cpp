@@ -158,6 +158,17 @@ TEST_F(RegistryItemsTest, DeleteNeverTakesSubkeys) {
   EXPECT_TRUE(key_exists(cls));
 }
 
+// A key name longer than the registry holds (255 characters) names nothing that can be there:
+// an extension left pointing at such a class by a failed association is removed without a
+// failure.
+TEST_F(RegistryItemsTest, AKeyNameTooLongForTheRegistryIsNotThere) {
+  const std::string too_long = scratch("HemuTooLong") + std::string(300, 'n');
+  EXPECT_FALSE(registry.write_text(kClassesRoot, too_long + "\\", "x"));
+  for (const char* key : {"\\DefaultIcon", "\\Shell\\Open\\Command", "\\Shell", ""})
+    EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + too_long + key), Deletion::not_there)
+        << key;
+}
+
 // A value the caller may not delete stays, and says so, even though the key the whole path
 // names is not there either.
 TEST_F(RegistryItemsTest, AValueThatCannotBeDeletedIsAFailure) {
