@@ -24,9 +24,9 @@ class PlanningRegistry final : public RegistryItems {
   std::string read_text(int root, const std::string& path) override {
     return reads_.read_text(root, path);
   }
-  bool delete_item(int, const std::string& path) override {
+  Deletion delete_item(int, const std::string& path) override {
     plan_.add_deletion(path);
-    return true;
+    return Deletion::deleted;
   }
 
   const RestorePlan& plan() const { return plan_; }

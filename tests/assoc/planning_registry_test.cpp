@@ -27,7 +27,8 @@ class PlanningRegistryTest : public ::testing::Test {
   testkit::RecordingFiles files;
   testkit::RecordingShell shell;
   CachedIconPath icon;
-  AssociationServices services{toolkit, planning, files, shell, icon};
+  testkit::RecordingCaptureStep capture{icon, toolkit.events};
+  AssociationServices services{toolkit, planning, files, shell, icon, capture};
 };
 
 TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
