@@ -273,7 +273,8 @@ TEST_F(RestoreOnWine, GbkQuotesAndBackslashesAreKept) {
 }
 
 // A value at the top of the classes root: one written there is deleted again and one
-// overwritten there comes back.
+// overwritten there comes back. The registry items never write there themselves, so the
+// values are changed directly, as another program might between the plan and the press.
 TEST_F(RestoreOnWine, ValuesAtTheTopOfTheRootAreUndone) {
   const std::string created = scratch_name("HemuTop"), overwritten = scratch_name("HemuTop");
   put_raw_value("", overwritten, REG_BINARY, {1, 2});
@@ -281,8 +282,9 @@ TEST_F(RestoreOnWine, ValuesAtTheTopOfTheRootAreUndone) {
   plan.add_write("\\" + created);
   plan.add_write("\\" + overwritten);
   expect_undone(plan, [&] {
-    registry.write_text(kClassesRoot, "\\" + created, "new");
-    registry.write_text(kClassesRoot, "\\" + overwritten, "changed");
+    EXPECT_FALSE(registry.write_text(kClassesRoot, "\\" + created, "new"));
+    put_raw_value("", created, REG_SZ, text_bytes("new"));
+    put_raw_value("", overwritten, REG_SZ, text_bytes("changed"));
   });
   EXPECT_FALSE(raw_value("", created));
   RegDeleteValueA(HKEY_CLASSES_ROOT, overwritten.c_str());
