@@ -34,7 +34,13 @@ void __throw_bad_array_new_length() {
 void __throw_logic_error(const char*) {
   std::abort();
 }
+void __throw_out_of_range(const char*) {
+  std::abort();
+}
 void __throw_out_of_range_fmt(const char*, ...) {
+  std::abort();
+}
+void __throw_invalid_argument(const char*) {
   std::abort();
 }
 void __throw_bad_function_call() {

@@ -12,6 +12,7 @@
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
+#include "assoc/win32_restore_point.h"
 #include "icons/browse.h"
 #include "icons/win32_icon_capture.h"
 
@@ -91,7 +92,8 @@ class Program final : public MainWindowEvents {
         case Control::按钮3: {
           PressIconCapture press_capture(browse);
           AssociationServices services{
-              toolkit_, registry_, files_, parts_.shell, parts_.cached_icon_path, press_capture};
+              toolkit_,      registry_, files_, parts_.shell, parts_.cached_icon_path,
+              press_capture, restore_};
           run_association_command(services);
           break;
         }
@@ -127,6 +129,7 @@ class Program final : public MainWindowEvents {
   WindowToolkit toolkit_;
   Win32Registry registry_;
   Win32FileSystem files_;
+  Win32RestorePoint restore_;
   Win32IconCapture capture_;
   std::optional<OleSession> ole_;
 };

@@ -2,6 +2,7 @@
 // The associate button's command: writes an association for the listed extensions, or removes
 // their associations when the program path is empty.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct AssociationServices {
   // Read by the command; the capture step replaces it when a press captures the icon itself.
   const CachedIconPath& cached_icon_path;
   IconCaptureStep& capture;
+  RestorePoint& restore;
 };
 
 void run_association_command(AssociationServices& services);
@@ -32,5 +34,11 @@ std::string open_command(const std::string& program_path);
 
 // Tells the shell that associations changed; an unbindable shell function is a fatal error.
 void notify_shell(AssociationServices& services);
+
+// Saves the restore file for what steps would write and delete, running them against registry
+// items that only take note (reads go to the registry). Reports a failure with its box and
+// status, and gives false: the press must then change nothing.
+bool save_restore_file(AssociationServices& services,
+                       const std::function<void(RegistryItems&)>& steps);
 
 }  // namespace hemu

@@ -47,19 +47,26 @@ std::string store_icon(AssociationServices& s) {
   return stored_path;
 }
 
+// The entries of one association; the stored copy path is known once the icon is stored.
+struct Entries {
+  std::string class_name;
+  std::string description;
+  std::string program_path;
+  std::string stored_path;
+  std::vector<std::string> extensions;
+};
+
 // Writes the class entries and one entry per extension, each whatever became of the ones before
 // it. True when every write took.
-bool write_association(AssociationServices& s, const std::string& class_name,
-                       const std::string& description, const std::string& program_path,
-                       const std::string& stored_path, const std::vector<std::string>& extensions) {
-  bool all_written = s.registry.write_text(kClassesRoot, class_name + "\\", description);
-  all_written &= s.registry.write_integer(kClassesRoot, class_name + "\\EditFlags", 2);
-  all_written &= s.registry.write_text(kClassesRoot, class_name + "\\Shell\\Open\\Command\\",
-                                       open_command(program_path));
+bool write_association(RegistryItems& registry, const Entries& e) {
+  bool all_written = registry.write_text(kClassesRoot, e.class_name + "\\", e.description);
+  all_written &= registry.write_integer(kClassesRoot, e.class_name + "\\EditFlags", 2);
+  all_written &= registry.write_text(kClassesRoot, e.class_name + "\\Shell\\Open\\Command\\",
+                                     open_command(e.program_path));
   all_written &=
-      s.registry.write_text(kClassesRoot, class_name + "\\DefaultIcon\\", stored_path + ",0");
-  for (const std::string& extension : extensions)
-    all_written &= s.registry.write_text(kClassesRoot, "." + extension + "\\", class_name);
+      registry.write_text(kClassesRoot, e.class_name + "\\DefaultIcon\\", e.stored_path + ",0");
+  for (const std::string& extension : e.extensions)
+    all_written &= registry.write_text(kClassesRoot, "." + extension + "\\", e.class_name);
   return all_written;
 }
 
@@ -103,16 +110,27 @@ void run_association_command(AssociationServices& s) {
     return;
   }
 
+  // Keep what the writes will change, before anything else happens: a press whose restore file
+  // cannot be saved changes nothing at all.
+  Entries entries{class_name, description, program_path, std::string(), extensions};
+  if (!save_restore_file(s, [&](RegistryItems& planning) { write_association(planning, entries); }))
+    return;
+
   // Store the icon.
   capture_icon_when_none(s, program_path);
   s.toolkit.set_status("正在保存文件图标...");
-  const std::string stored_path = store_icon(s);
-  if (stored_path.empty())
+  entries.stored_path = store_icon(s);
+  if (entries.stored_path.empty())
     return;
 
   // Write, and tell the shell whatever became of the writes: some may have taken.
   s.toolkit.set_status("正在关联...");
-  if (write_association(s, class_name, description, program_path, stored_path, extensions))
+  bool all_written = false;
+  {
+    RegistryBatch batch(s.registry);
+    all_written = write_association(s.registry, entries);
+  }
+  if (all_written)
     s.toolkit.set_status("文件关联完毕");
   else
     report_registry_failure(s);

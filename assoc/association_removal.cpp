@@ -15,19 +15,18 @@ constexpr const char* kClassKeys[] = {"\\DefaultIcon", "\\Shell\\Open\\Command",
 
 // Deletes what the class's paths name. False when something named could not be deleted; a path
 // that names nothing, and a key kept by its other subkeys, are what a removal expects.
-bool delete_class(AssociationServices& s, const std::string& class_name) {
+bool delete_class(RegistryItems& registry, const std::string& class_name) {
   bool all_deleted = true;
   for (const char* key : kClassKeys) {
-    if (s.registry.delete_item(kClassesRoot, "\\" + class_name + key) == Deletion::failed)
+    if (registry.delete_item(kClassesRoot, "\\" + class_name + key) == Deletion::failed)
       all_deleted = false;
   }
   return all_deleted;
 }
 
-}  // namespace
-
-void remove_associations(AssociationServices& s, const std::vector<std::string>& extensions) {
-  s.toolkit.set_status("正在取消关联...");
+// Empties each extension's entry after deleting the class it points at. True when everything
+// named went.
+bool remove_each(RegistryItems& registry, const std::vector<std::string>& extensions) {
   bool all_removed = true;
   for (const std::string& extension : extensions) {
     // An extension that ends in half a character has no entry of its own: its backslash would
@@ -37,13 +36,28 @@ void remove_associations(AssociationServices& s, const std::vector<std::string>&
       continue;
     }
     const std::string extension_default = "." + extension + "\\";
-    const std::string class_name = s.registry.read_text(kClassesRoot, extension_default);
+    const std::string class_name = registry.read_text(kClassesRoot, extension_default);
     // An extension that points at no class, or at a name with an empty key name in it, would
     // name keys at the top of the classes root ("\Shell", "\" ...): those are never asked for.
-    if (is_key_path(class_name) && !delete_class(s, class_name))
+    if (is_key_path(class_name) && !delete_class(registry, class_name))
       all_removed = false;
-    if (!s.registry.write_text(kClassesRoot, extension_default, std::string()))
+    if (!registry.write_text(kClassesRoot, extension_default, std::string()))
       all_removed = false;
+  }
+  return all_removed;
+}
+
+}  // namespace
+
+void remove_associations(AssociationServices& s, const std::vector<std::string>& extensions) {
+  s.toolkit.set_status("正在取消关联...");
+  // The restore file keeps every class the extensions point at now, before the first deletion.
+  if (!save_restore_file(s, [&](RegistryItems& planning) { remove_each(planning, extensions); }))
+    return;
+  bool all_removed = false;
+  {
+    RegistryBatch batch(s.registry);
+    all_removed = remove_each(s.registry, extensions);
   }
   if (all_removed) {
     s.toolkit.set_status("取消关联成功");

@@ -1,8 +1,10 @@
 #pragma once
-// The file system, shell and icon capture services the association engine needs, as small
-// interfaces so the engine can be driven from tests.
+// The file system, shell, restore file and icon capture services the association engine needs, as
+// small interfaces so the engine can be driven from tests.
 
 #include <string>
+
+#include "assoc/restore_plan.h"
 
 namespace hemu {
 
@@ -26,6 +28,16 @@ class ShellNotifier {
   // The library and function the notifier binds by name, for the error message.
   virtual std::string library_name() const = 0;
   virtual std::string function_name() const = 0;
+};
+
+// The restore file written before a press changes the registry, so that every press can be
+// undone by importing it.
+class RestorePoint {
+ public:
+  virtual ~RestorePoint() = default;
+  // Saves what the keys the plan names hold now; false when that could not be saved, and the
+  // press must then change nothing.
+  virtual bool save(const RestorePlan& plan) = 0;
 };
 
 // The icon capture of the browse buttons, for a press made before any browse captured an icon

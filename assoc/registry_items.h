@@ -27,6 +27,24 @@ class RegistryItems {
   virtual std::string read_text(int root, const std::string& path) = 0;
   // Deletes the named value; when there is none, asks for the key the whole path names.
   virtual Deletion delete_item(int root, const std::string& path) = 0;
+
+  // Between these an implementation may keep keys open from one operation to the next, so that
+  // a press asks the registry for each key once. Every result and the end state stay those of
+  // the operations made one by one.
+  virtual void begin_batch() {}
+  virtual void end_batch() {}
+};
+
+// The operations of one press as one batch, ended on every way out.
+class RegistryBatch {
+ public:
+  explicit RegistryBatch(RegistryItems& registry) : registry_(registry) { registry_.begin_batch(); }
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+  ~RegistryBatch() { registry_.end_batch(); }
+
+ private:
+  RegistryItems& registry_;
 };
 
 }  // namespace hemu

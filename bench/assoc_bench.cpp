@@ -19,6 +19,7 @@
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
 #include "assoc/win32_registry.h"
+#include "assoc/win32_restore_point.h"
 #include "base/win32_handles.h"
 #include "bench/measure.h"
 
@@ -366,7 +367,9 @@ class AssociationRounds {
   Shell32Notifier shell_;
   CachedIconPath cached_;
   NoCapture no_capture_;
-  AssociationServices services_{toolkit_, registry_, files_, shell_, cached_, no_capture_};
+  Win32RestorePoint restore_;
+  AssociationServices services_{toolkit_, registry_,   files_,  shell_,
+                                cached_,  no_capture_, restore_};
   std::string associated_, removed_;
   Times times_[kArms];
 };

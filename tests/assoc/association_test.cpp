@@ -32,7 +32,8 @@ class AssociationCommand : public ::testing::Test {
   testkit::RecordingShell shell;
   CachedIconPath icon;
   testkit::RecordingCaptureStep capture{icon, toolkit.events};
-  AssociationServices services{toolkit, registry, files, shell, icon, capture};
+  testkit::RecordingRestore restore;
+  AssociationServices services{toolkit, registry, files, shell, icon, capture, restore};
 };
 
 const MessageBoxShown kCopyFailed{"保存关联图标失败！请检查程序是否拥有相关权限", 16,
@@ -150,7 +151,7 @@ TEST_F(AssociationCommand, PressBeforeAnyBrowseCapturesTheIconFirst) {
     testkit::RecordingRegistry fresh_registry;
     CachedIconPath none;
     testkit::RecordingCaptureStep step{none, typed.events};
-    AssociationServices s{typed, fresh_registry, fresh_files, shell, none, step};
+    AssociationServices s{typed, fresh_registry, fresh_files, shell, none, step, restore};
     run_association_command(s);
 
     EXPECT_EQ(typed.reads,
@@ -212,7 +213,7 @@ TEST_F(AssociationCommand, FailedRegistryWritesAreReportedAfterAllWereTried) {
     testkit::RecordingRegistry failing;
     failing.refused_writes = {path};
     testkit::RecordingShell fresh_shell;
-    AssociationServices s{fresh_toolkit, failing, files, fresh_shell, icon, capture};
+    AssociationServices s{fresh_toolkit, failing, files, fresh_shell, icon, capture, restore};
     run_association_command(s);
     EXPECT_EQ(failing.calls.size(), 6u);
     EXPECT_EQ(fresh_toolkit.events,
@@ -256,7 +257,8 @@ TEST_F(AssociationCommand, ClassNamesWithAnEmptyKeyNameAreRefusedBeforeAnything)
     testkit::RecordingShell fresh_shell;
     CachedIconPath none;
     testkit::RecordingCaptureStep step{none, fresh_toolkit.events};
-    AssociationServices s{fresh_toolkit, fresh_registry, fresh_files, fresh_shell, none, step};
+    AssociationServices s{fresh_toolkit, fresh_registry, fresh_files, fresh_shell,
+                          none,          step,           restore};
     run_association_command(s);
     EXPECT_EQ(fresh_toolkit.events,
               (Strings{"box:" + kRegistryFailed.text, "status:写入注册表失败"}));
@@ -280,7 +282,7 @@ TEST_F(AssociationCommand, NestedAndTwoByteClassNamesAreWrittenAsGiven) {
     fresh_toolkit.fields = toolkit.fields;
     fresh_toolkit.fields[Control::编辑框_关联名] = name;
     testkit::RecordingRegistry fresh_registry;
-    AssociationServices s{fresh_toolkit, fresh_registry, files, shell, icon, capture};
+    AssociationServices s{fresh_toolkit, fresh_registry, files, shell, icon, capture, restore};
     run_association_command(s);
     ASSERT_EQ(fresh_registry.calls.size(), 6u);
     EXPECT_EQ(fresh_registry.calls[0], "write_text " + name + "\\ = Text Document");
@@ -321,6 +323,44 @@ TEST_F(AssociationCommand, TenThousandExtensionsEachGetTheirEntry) {
   EXPECT_EQ(shell.notifications, 1);
 }
 
+const MessageBoxShown kBackupFailed{"保存注册表备份失败！请检查程序是否拥有相关权限", 16,
+                                    "禾木文件关联修改器 v1.0"};
+
+// The restore file is saved before anything else a press does: before the icon is captured or
+// stored and before the first write.
+TEST_F(AssociationCommand, SavesTheRestoreFileFirst) {
+  restore.events = &toolkit.events;
+  icon.release();  // the typed road: the press captures too
+  press();
+  ASSERT_EQ(restore.plans.size(), 1u);
+  EXPECT_EQ(restore.plans[0].keys().size(),
+            7u);  // class, Shell, Open, Command, DefaultIcon, 2 exts
+  EXPECT_EQ(toolkit.events,
+            (Strings{"restore", "capture C:\\Windows\\notepad.exe", "status:正在保存文件图标...",
+                     "status:正在关联...", "status:文件关联完毕"}));
+}
+
+TEST_F(AssociationCommand, ARestoreFileThatCannotBeSavedStopsThePressBeforeAnything) {
+  restore.succeeds = false;
+  restore.events = &toolkit.events;
+  icon.release();
+  press();
+  EXPECT_EQ(toolkit.events,
+            (Strings{"restore", "box:" + kBackupFailed.text, "status:保存注册表备份失败"}));
+  EXPECT_EQ(toolkit.boxes, (std::vector<MessageBoxShown>{kBackupFailed}));
+  EXPECT_TRUE(capture.sources.empty());
+  EXPECT_TRUE(files.calls.empty());
+  EXPECT_TRUE(registry.calls.empty());
+  EXPECT_EQ(shell.notifications, 0);
+}
+
+TEST_F(AssociationCommand, ARefusedClassNameSavesNoRestoreFile) {
+  toolkit.fields[Control::编辑框_关联名] = "\\App";
+  press();
+  EXPECT_TRUE(restore.plans.empty());
+  EXPECT_EQ(toolkit.boxes, (std::vector<MessageBoxShown>{kRegistryFailed}));
+}
+
 TEST(OpenCommand, QuotesTheProgramPathAsTyped) {
   const std::pair<std::string, std::string> cases[] = {
       {"C:\\Windows\\notepad.exe", "\"C:\\Windows\\notepad.exe\" \"%1\""},
@@ -344,6 +384,9 @@ TEST_F(AssociationRemoval, HandlesEachMemberCompletelyInListOrder) {
   registry.texts[".ini\\"] = "inifile";
   press();
   EXPECT_EQ(registry.calls, (Strings{
+                                // The restore file's plan reads the classes first.
+                                "read_text .txt\\",
+                                "read_text .ini\\",
                                 "read_text .txt\\",
                                 "delete_item \\txtfile\\DefaultIcon",
                                 "delete_item \\txtfile\\Shell\\Open\\Command",
@@ -375,7 +418,9 @@ TEST_F(AssociationRemoval, ClassLessExtensionsNameNothingAtTheTopOfTheRoot) {
   toolkit.fields[Control::编辑框_后缀名] += "|half";
   press();
   EXPECT_EQ(registry.calls,
-            (Strings{"read_text .none\\", "write_text .none\\ = ", "read_text .slash\\",
+            (Strings{"read_text .none\\", "read_text .slash\\", "read_text .lead\\",
+                     "read_text .trail\\", "read_text .double\\", "read_text .half\\",
+                     "read_text .none\\", "write_text .none\\ = ", "read_text .slash\\",
                      "write_text .slash\\ = ", "read_text .lead\\", "write_text .lead\\ = ",
                      "read_text .trail\\", "write_text .trail\\ = ", "read_text .double\\",
                      "write_text .double\\ = ", "read_text .half\\", "write_text .half\\ = "}));
@@ -389,7 +434,8 @@ TEST_F(AssociationRemoval, AnExtensionEndingInHalfACharacterIsLeftAloneAndReport
   toolkit.fields[Control::编辑框_后缀名] = "txt|ini\xb1";
   registry.texts[".txt\\"] = "";
   press();
-  EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\", "write_text .txt\\ = "}));
+  EXPECT_EQ(registry.calls,
+            (Strings{"read_text .txt\\", "read_text .txt\\", "write_text .txt\\ = "}));
   EXPECT_EQ(toolkit.events, (Strings{"status:正在取消关联...", "box:" + kRemovalFailed.text,
                                      "status:取消关联失败"}));
   EXPECT_EQ(shell.notifications, 1);
@@ -429,15 +475,40 @@ TEST_F(AssociationRemoval, OnlyRealFailuresAreReported) {
     if (c.refuse_extension_write)
       fresh_registry.refused_writes = {".txt\\"};
     testkit::RecordingShell fresh_shell;
-    AssociationServices s{fresh_toolkit, fresh_registry, files, fresh_shell, icon, capture};
+    AssociationServices s{fresh_toolkit, fresh_registry, files,  fresh_shell,
+                          icon,          capture,        restore};
     run_association_command(s);
-    EXPECT_EQ(fresh_registry.calls.size(), 14u) << "every member is handled whatever happened";
+    EXPECT_EQ(fresh_registry.calls.size(), 2u + 14u)
+        << "every member is handled whatever happened, after the plan's two reads";
     const Strings done{"status:正在取消关联...", "status:取消关联成功"};
     const Strings failed{"status:正在取消关联...", "box:" + kRemovalFailed.text,
                          "status:取消关联失败"};
     EXPECT_EQ(fresh_toolkit.events, c.reported ? failed : done);
     EXPECT_EQ(fresh_shell.notifications, 1);
   }
+}
+
+TEST_F(AssociationRemoval, SavesTheRestoreFileBeforeTheFirstDeletion) {
+  restore.events = &toolkit.events;
+  registry.texts[".txt\\"] = "txtfile";
+  press();
+  ASSERT_EQ(restore.plans.size(), 1u);
+  EXPECT_EQ(restore.plans[0].keys().front().path, "txtfile");
+  EXPECT_EQ(toolkit.events, (Strings{"status:正在取消关联...", "restore", "status:取消关联成功"}));
+  // Nothing but the plan's reads came before the file was saved.
+  EXPECT_EQ(registry.calls[0], "read_text .txt\\");
+  EXPECT_EQ(registry.calls[1], "read_text .ini\\");
+}
+
+TEST_F(AssociationRemoval, ARestoreFileThatCannotBeSavedStopsTheRemoval) {
+  restore.succeeds = false;
+  restore.events = &toolkit.events;
+  registry.texts[".txt\\"] = "txtfile";
+  press();
+  EXPECT_EQ(toolkit.events, (Strings{"status:正在取消关联...", "restore",
+                                     "box:" + kBackupFailed.text, "status:保存注册表备份失败"}));
+  EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\", "read_text .ini\\"}));
+  EXPECT_EQ(shell.notifications, 0);
 }
 
 TEST_F(AssociationRemoval, UnbindableShellFunctionIsAFatalError) {

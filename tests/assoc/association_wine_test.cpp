@@ -59,7 +59,7 @@ TEST_F(AssociationOnWine, ShellFunctionIsBoundOnceAndReused) {
 
 TEST_F(AssociationOnWine, UnbindableFunctionRaisesTheFatalErrorAfterTheWrites) {
   Shell32Notifier missing("shell32", "HemuNoSuchExport");
-  AssociationServices s{toolkit, registry, files, missing, icon, capture};
+  AssociationServices s{toolkit, registry, files, missing, icon, capture, restore};
   toolkit.fields[Control::编辑框_后缀名] = extensions({scratch_name("d")});
   keys.push_back(toolkit.fields[Control::编辑框_后缀名]);
   try {

@@ -63,7 +63,8 @@ class EngineOnWine : public ::testing::Test {
   CachedIconPath icon;
   // The cached icon path always has a value here, as after a browse: nothing is captured.
   RecordingCaptureStep capture{icon, toolkit.events};
-  AssociationServices services{toolkit, registry, files, shell, icon, capture};
+  RecordingRestore restore;
+  AssociationServices services{toolkit, registry, files, shell, icon, capture, restore};
   std::string cache_path, stored_path;
   std::vector<std::string> keys;            // deleted after the test
   std::vector<std::string> extension_keys;  // the keys of the listed extensions

@@ -1,5 +1,5 @@
 // The engine's own steps run against planning registry items give the plan of what they touch,
-// and change nothing.
+// and change nothing; the plan a press hands to its restore point is that plan.
 #include "assoc/planning_registry.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,12 @@ class PlanningRegistryTest : public ::testing::Test {
 
   testkit::RecordingToolkit toolkit;
   testkit::RecordingRegistry registry;
-  PlanningRegistry planning{registry};
   testkit::RecordingFiles files;
   testkit::RecordingShell shell;
   CachedIconPath icon;
   testkit::RecordingCaptureStep capture{icon, toolkit.events};
-  AssociationServices services{toolkit, planning, files, shell, icon, capture};
+  testkit::RecordingRestore restore;
+  AssociationServices services{toolkit, registry, files, shell, icon, capture, restore};
 };
 
 TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
@@ -44,8 +44,8 @@ TEST_F(PlanningRegistryTest, AssociationPlansEveryKeyItWrites) {
       {".txt", false, {""}, {}},
       {".ini", false, {""}, {}},
   };
-  EXPECT_EQ(planning.plan().keys(), expected);
-  EXPECT_TRUE(registry.calls.empty());
+  ASSERT_EQ(restore.plans.size(), 1u);
+  EXPECT_EQ(restore.plans[0].keys(), expected);
 }
 
 // The removal reads each extension's class through to the real items and plans its keys.
@@ -62,8 +62,21 @@ TEST_F(PlanningRegistryTest, RemovalPlansTheClassOfEachExtension) {
       {".txt", false, {""}, {}},
       {".ini", false, {""}, {}},
   };
-  EXPECT_EQ(planning.plan().keys(), expected);
-  EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\", "read_text .ini\\"}));
+  ASSERT_EQ(restore.plans.size(), 1u);
+  EXPECT_EQ(restore.plans[0].keys(), expected);
+}
+
+// Planning changes nothing: every write and deletion is only noted, reads go through.
+TEST(PlanningRegistry, NotesWritesAndDeletionsAndReadsThrough) {
+  testkit::RecordingRegistry registry;
+  registry.texts[".txt\\"] = "txtfile";
+  PlanningRegistry planning(registry);
+  EXPECT_TRUE(planning.write_text(kClassesRoot, "Hemu.Doc\\", "x"));
+  EXPECT_TRUE(planning.write_integer(kClassesRoot, "Hemu.Doc\\EditFlags", 2));
+  EXPECT_EQ(planning.delete_item(kClassesRoot, "\\old\\DefaultIcon"), Deletion::deleted);
+  EXPECT_EQ(planning.read_text(kClassesRoot, ".txt\\"), "txtfile");
+  EXPECT_EQ(registry.calls, (Strings{"read_text .txt\\"}));
+  EXPECT_EQ(planning.plan().keys().size(), 3u);  // Hemu.Doc, old, old\DefaultIcon
 }
 
 }  // namespace

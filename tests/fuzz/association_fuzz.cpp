@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 1)
     cached.replace("C:\\WINDOWS\\Temp\\Cache0123456789.ico");
   testkit::RecordingCaptureStep capture{cached, toolkit.events};
-  AssociationServices services{toolkit, registry, files, shell, cached, capture};
+  testkit::RecordingRestore restore;
+  AssociationServices services{toolkit, registry, files, shell, cached, capture, restore};
   run_association_command(services);
 
   // An association writes its class entries only under a class name of key names that all hold

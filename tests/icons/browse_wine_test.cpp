@@ -134,7 +134,8 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   Win32FileSystem files;
   Shell32Notifier shell;
   testkit::RecordingCaptureStep no_capture{cached, toolkit.events};  // the browse captured
-  AssociationServices association{toolkit, registry, files, shell, cached, no_capture};
+  testkit::RecordingRestore restore;
+  AssociationServices association{toolkit, registry, files, shell, cached, no_capture, restore};
   run_association_command(association);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "保存关联图标失败！请检查程序是否拥有相关权限");

@@ -73,6 +73,22 @@ class RecordingShell : public ShellNotifier {
 
 // Records the sources it is asked to capture from and, like the real capture, makes the cached
 // icon path name a new cache file; the test says which, and whether anything is there.
+// Saves nothing; records the plans it was given, and fails when told to.
+class RecordingRestore : public RestorePoint {
+ public:
+  bool succeeds = true;
+  std::vector<RestorePlan> plans;
+  // When given, "restore" is added to it at every save, to place the save among other steps.
+  std::vector<std::string>* events = nullptr;
+
+  bool save(const RestorePlan& plan) override {
+    plans.push_back(plan);
+    if (events)
+      events->push_back("restore");
+    return succeeds;
+  }
+};
+
 class RecordingCaptureStep : public IconCaptureStep {
  public:
   RecordingCaptureStep(CachedIconPath& cached_icon_path, std::vector<std::string>& events)
