@@ -34,7 +34,8 @@ std::optional<std::string> save_restore_point(const RestorePlan& plan,
 }
 
 bool Win32RestorePoint::save(const RestorePlan& plan) {
-  const std::optional<std::string> file = save_restore_point(plan, windows_folder(), classes_root_);
+  const std::optional<std::string> file = save_restore_point(
+      plan, windows_folder_.empty() ? windows_folder() : windows_folder_, classes_root_);
   if (!file)
     return false;
   last_file_ = *file;

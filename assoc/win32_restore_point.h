@@ -19,10 +19,13 @@ std::optional<std::string> save_restore_point(const RestorePlan& plan,
                                               const std::string& windows_folder,
                                               HKEY classes_root = HKEY_CLASSES_ROOT);
 
-// The program's restore point: the Windows folder as it is at each press.
+// The program's restore point: the Windows folder as it is at each press (tests may give a
+// folder of their own).
 class Win32RestorePoint final : public RestorePoint {
  public:
-  explicit Win32RestorePoint(HKEY classes_root = HKEY_CLASSES_ROOT) : classes_root_(classes_root) {}
+  explicit Win32RestorePoint(HKEY classes_root = HKEY_CLASSES_ROOT,
+                             std::string windows_folder = std::string())
+      : classes_root_(classes_root), windows_folder_(std::move(windows_folder)) {}
 
   bool save(const RestorePlan& plan) override;
   // The file the last successful save wrote; empty before the first.
@@ -30,6 +33,7 @@ class Win32RestorePoint final : public RestorePoint {
 
  private:
   HKEY classes_root_;
+  std::string windows_folder_;
   std::string last_file_;
 };
 

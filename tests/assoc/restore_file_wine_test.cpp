@@ -66,11 +66,6 @@ std::vector<std::string> files_in(const std::string& folder) {
 
 class RestoreOnWine : public EngineOnWine {
  protected:
-  RestoreOnWine() {
-    // Restore files of the tests go below a Windows folder of their own.
-    windows = windows_folder() + "Temp\\" + scratch_name("HemuWin") + "\\";
-    folder = restore_folder(windows);
-  }
   ~RestoreOnWine() override {
     for (const std::string& name : files_in(folder))
       DeleteFileA((folder + "\\" + name).c_str());
@@ -93,41 +88,32 @@ class RestoreOnWine : public EngineOnWine {
     return list;
   }
 
-  // The plans as the association command and the removal make them, from the same item paths
-  // they then write and delete.
-  RestorePlan association_plan(const std::string& class_name, const std::string& extension_text) {
-    RestorePlan plan;
-    for (const char* item : {"\\", "\\EditFlags", "\\Shell\\Open\\Command\\", "\\DefaultIcon\\"})
-      plan.add_write(class_name + item);
-    for (const std::string& extension : members(extension_text))
-      plan.add_write("." + extension + "\\");
-    return plan;
-  }
-  RestorePlan removal_plan(const std::string& extension_text) {
-    RestorePlan plan;
-    for (const std::string& extension : members(extension_text)) {
-      const std::string extension_default = "." + extension + "\\";
-      const std::string class_name = registry.read_text(kClassesRoot, extension_default);
-      if (class_name.find_first_not_of('\\') != std::string::npos) {
-        for (const char* key :
-             {"\\DefaultIcon", "\\Shell\\Open\\Command", "\\Shell\\Open", "\\Shell", ""})
-          plan.add_deletion("\\" + class_name + key);
-      }
-      plan.add_write(extension_default);
-    }
-    return plan;
-  }
-
+  // Presses that save their restore files as the program does, into the test's folder.
   void associate(const std::string& extension_text, const std::string& class_name) {
     toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
     toolkit.fields[Control::编辑框_后缀名] = extension_text;
     toolkit.fields[Control::编辑框_关联名] = class_name;
-    press();
+    run_association_command(saving);
   }
   void remove(const std::string& extension_text) {
     toolkit.fields[Control::编辑框_程序路径] = "";
     toolkit.fields[Control::编辑框_后缀名] = extension_text;
-    press();
+    run_association_command(saving);
+  }
+
+  // Lets the press save its own restore file and change the registry, imports the file and
+  // compares the whole classes root with what it was before the press.
+  template <typename Press>
+  void expect_press_undone(Press press_once, Importer importer = Importer::kRegedit) {
+    const RegistrySnapshot before = take_classes_snapshot();
+    const std::string earlier = saved.last_file();
+    press_once();
+    ASSERT_NE(saved.last_file(), earlier) << "the press saved no restore file";
+    restore_text = read_file(saved.last_file());
+    ASSERT_NE(classes_differences(before, take_classes_snapshot()), Differences{})
+        << "the press changed nothing";
+    ASSERT_EQ(import_file(saved.last_file(), importer), 0) << restore_text;
+    EXPECT_EQ(classes_differences(before, take_classes_snapshot()), Differences{}) << restore_text;
   }
 
   // Saves the plan's restore file, lets the press run, imports the file and compares the whole
@@ -146,14 +132,18 @@ class RestoreOnWine : public EngineOnWine {
     EXPECT_EQ(classes_differences(before, take_classes_snapshot()), Differences{}) << restore_text;
   }
 
-  std::string windows, folder;
+  // Restore files of the tests go below a Windows folder of their own.
+  std::string windows = windows_folder() + "Temp\\" + scratch_name("HemuWin") + "\\";
+  std::string folder = restore_folder(windows);
   std::string restore_text;
+  Win32RestorePoint saved{HKEY_CLASSES_ROOT, windows};
+  AssociationServices saving{toolkit, registry, files, shell, icon, capture, saved};
 };
 
 TEST_F(RestoreOnWine, NewAssociationIsUndone) {
   const std::string cls = new_class();
   const std::string text = extensions({scratch_name("a"), scratch_name("b")});
-  expect_undone(association_plan(cls, text), [&] { associate(text, cls); });
+  expect_press_undone([&] { associate(text, cls); });
   // Every key was new: the file deletes each from the top and holds nothing else.
   EXPECT_EQ(std::count(restore_text.begin(), restore_text.end(), '['), 3) << restore_text;
   EXPECT_NE(restore_text.find("[-HKEY_CLASSES_ROOT\\" + cls + "]\r\n"), std::string::npos);
@@ -186,8 +176,7 @@ TEST_P(RestoreOverExistingClass, IsUndone) {
   put_raw_value(extension_keys[1], "", REG_DWORD, {7, 0, 0, 0});
   put_raw_value(extension_keys[2], "Content Type", REG_SZ, text_bytes("text/x-hemu"));
   put_raw_value(other + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("other.exe"));
-  expect_undone(
-      association_plan(cls, text), [&] { associate(text, cls); }, GetParam());
+  expect_press_undone([&] { associate(text, cls); }, GetParam());
   // The default value the association adds where there was none is deleted again.
   EXPECT_NE(restore_text.find("[HKEY_CLASSES_ROOT\\" + extension_keys[2] + "]\r\n@=-\r\n"),
             std::string::npos)
@@ -219,7 +208,7 @@ TEST_F(RestoreOnWine, RemovalOfASharedClassWithAnotherVerbIsUndone) {
   put_raw_value(cls + "\\Shell\\Open", "", REG_SZ, text_bytes("&Open"));
   put_raw_value(cls + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("open.exe \"%1\""));
   put_raw_value(cls + "\\Shell\\Edit\\Command", "", REG_SZ, text_bytes("edit.exe \"%1\""));
-  expect_undone(removal_plan(text), [&] { remove(text); });
+  expect_press_undone([&] { remove(text); });
 }
 
 // Without another verb the whole class goes, and comes back with the letter case of its keys.
@@ -234,7 +223,7 @@ TEST_F(RestoreOnWine, RemovalOfAWholeClassIsUndoneInItsOwnLetterCase) {
   put_raw_value(cls, "EditFlags", REG_DWORD, {2, 0, 0, 0});
   put_raw_value(cls + "\\defaulticon", "", REG_SZ, text_bytes("C:\\i.ico,0"));
   put_raw_value(cls + "\\SHELL\\open\\Command", "", REG_SZ, text_bytes("x.exe \"%1\""));
-  expect_undone(removal_plan(text), [&] { remove(text); });
+  expect_press_undone([&] { remove(text); });
   EXPECT_NE(restore_text.find("[HKEY_CLASSES_ROOT\\" + cls + "\\SHELL\\open]"), std::string::npos)
       << restore_text;
 }
@@ -247,7 +236,7 @@ TEST_F(RestoreOnWine, RemovalOfUnassociatedAndMissingExtensionsIsUndone) {
   put_raw_value(extension_keys[1], "Content Type", REG_SZ, text_bytes("text/plain"));
   put_raw_value(extension_keys[2], "", REG_DWORD, {1, 0, 0, 0});
   put_raw_value(extension_keys[3], "", REG_SZ, text_bytes(scratch_name("Missing")));
-  expect_undone(removal_plan(text), [&] { remove(text); });
+  expect_press_undone([&] { remove(text); });
   EXPECT_NE(restore_text.find("[-HKEY_CLASSES_ROOT\\" + extension_keys[0] + "]"),
             std::string::npos);
   EXPECT_NE(restore_text.find("[HKEY_CLASSES_ROOT\\" + extension_keys[1] + "]\r\n@=-\r\n"),
@@ -268,8 +257,8 @@ TEST_F(RestoreOnWine, GbkQuotesAndBackslashesAreKept) {
   put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("C:\\图标" + kTrailBackslash));
   put_raw_value(cls + "\\DefaultIcon", tricky, REG_BINARY, {0x95, 0x5c});
   put_raw_value(extension_keys[0], "", REG_SZ, text_bytes(cls));
-  expect_undone(removal_plan(text), [&] { remove(text); });
-  expect_undone(association_plan(cls, text), [&] { associate(text, cls); });
+  expect_press_undone([&] { remove(text); });
+  expect_press_undone([&] { associate(text, cls); });
 }
 
 // A value at the top of the classes root: one written there is deleted again and one
