@@ -79,9 +79,11 @@ std::set<std::string> cache_files() {
   const HANDLE search = FindFirstFileA((cache_folder() + "Cache*.ico").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
     return names;
-  do
-    names.insert(found.cFileName);
-  while (FindNextFileA(search, &found));
+  // Copies only: the store also holds the folder of restore files, which every press may make.
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.insert(found.cFileName);
+  } while (FindNextFileA(search, &found));
   FindClose(search);
   return names;
 }
@@ -400,9 +402,11 @@ std::set<std::string> stored_copies() {
   const HANDLE search = FindFirstFileA((store_folder() + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
     return names;
-  do
-    names.insert(found.cFileName);
-  while (FindNextFileA(search, &found));
+  // Copies only: the store also holds the folder of restore files, which every press may make.
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.insert(found.cFileName);
+  } while (FindNextFileA(search, &found));
   FindClose(search);
   return names;
 }
@@ -464,6 +468,45 @@ TEST_P(OutcomeTable, ShowsAndLeavesExactlyItsOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OutcomeTable, ::testing::ValuesIn(kCases));
+
+// A press whose restore file cannot be saved (a file stands where its folder goes) changes
+// nothing: no capture, no stored copy, no registry entry; its box, then its status.
+TEST_F(Outcomes, ARestoreFileThatCannotBeSavedStopsThePressBeforeAnything) {
+  const std::string folder = store_folder() + "RegBackup";
+  const std::string aside = folder + "." + scratch_name("aside");
+  struct Blocked {
+    std::string folder, aside;
+    bool moved;
+    ~Blocked() {
+      DeleteFileA(folder.c_str());
+      if (moved)
+        MoveFileA(aside.c_str(), folder.c_str());
+    }
+  } blocked{folder, aside, MoveFileA(folder.c_str(), aside.c_str()) != 0};
+  CreateDirectoryA(store_folder().c_str(), nullptr);
+  const HANDLE file =
+      CreateFileA(folder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "could not block " << folder;
+  CloseHandle(file);
+
+  const std::string cls = scratch_name("HemuNoBackup");
+  const std::string extension = scratch_name("hemunobackup");
+  keys_made = {cls, "." + extension};
+  set_text(编辑框_程序路径, notepad());
+  set_text(编辑框_后缀名, extension);
+  set_text(编辑框_关联名, cls);
+  const RegistrySnapshot before = take_classes_snapshot();
+  const std::set<std::string> stored_before = stored_copies();
+
+  const Shown shown = press("保存注册表备份失败");
+
+  EXPECT_EQ(shown.box_title, kCaption);
+  EXPECT_EQ(shown.box_text, "保存注册表备份失败！请检查程序是否拥有相关权限");
+  EXPECT_NE(shown.status_with_box, "保存注册表备份失败") << "the status came before the box";
+  EXPECT_EQ(classes_differences(before, take_classes_snapshot()), Lines{});
+  EXPECT_TRUE(new_cache_files().empty()) << "the press captured an icon";
+  EXPECT_EQ(stored_copies(), stored_before);
+}
 
 // Draws the icon at the large icon size onto a plain background, read back as pixels.
 std::vector<DWORD> drawn_pixels(HICON icon, COLORREF background) {
