@@ -130,31 +130,25 @@ bool read_all_values(HKEY key, std::vector<ValueState>& values, std::size_t& bud
 enum class Lookup { kFound, kMissing, kFailed };
 
 Lookup read_value(HKEY key, const std::string& name, ValueState& value, std::size_t& budget) {
-  DWORD type = 0, size = 0;
-  LONG result = RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size);
-  for (;;) {
-    if (result == ERROR_FILE_NOT_FOUND)
-      return Lookup::kMissing;
-    if (result != ERROR_SUCCESS || size > budget)
+  // Most values the press touches are short texts: asked for once into a small buffer.
+  std::vector<std::uint8_t> data(256);
+  DWORD type = 0;
+  DWORD size = static_cast<DWORD>(data.size());
+  LONG result = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size);
+  while (result == ERROR_MORE_DATA) {
+    if (size <= data.size() || size > budget)
       return Lookup::kFailed;
-    std::vector<std::uint8_t> data(size);
-    DWORD got = size;
-    result = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &got);
-    if (result == ERROR_MORE_DATA) {
-      if (got <= size)
-        return Lookup::kFailed;
-      size = got;
-      result = ERROR_SUCCESS;
-      continue;
-    }
-    if (result != ERROR_SUCCESS)
-      continue;
-    if (got > size || !take_from_budget(name.size() + got, budget))
-      return Lookup::kFailed;
-    data.resize(got);
-    value = ValueState{name, type, std::move(data)};
-    return Lookup::kFound;
+    data.resize(size);
+    result = RegQueryValueExA(key, name.c_str(), nullptr, &type, data.data(), &size);
   }
+  if (result == ERROR_FILE_NOT_FOUND)
+    return Lookup::kMissing;
+  if (result != ERROR_SUCCESS || size > data.size() ||
+      !take_from_budget(name.size() + size, budget))
+    return Lookup::kFailed;
+  data.resize(size);
+  value = ValueState{name, type, std::move(data)};
+  return Lookup::kFound;
 }
 
 }  // namespace
@@ -168,7 +162,9 @@ std::optional<KeyState> read_key_state(HKEY root, const KeyToCapture& key, std::
   if (opened != ERROR_SUCCESS)
     return std::nullopt;
   state.existed = true;
-  if (!key.path.empty()) {
+  // Only a key the press may delete is made again by the restore file, in its stored letter
+  // case; any other is there still, whatever case the file names it in.
+  if (key.may_be_deleted && !key.path.empty()) {
     if (auto stored = stored_path(handle.get(), key.path))
       state.path = std::move(*stored);
   }
