@@ -250,8 +250,15 @@ std::string end_state(const Workload& w) {
   return state;
 }
 
-enum Arm { kPress, kMinimal, kRegedit, kArms };
-const char* const kArmNames[] = {"press", "minimal", "regedit"};
+// The press is also run without its restore file, to show the registry work apart from the
+// reading and writing that file takes.
+enum Arm { kPress, kMinimal, kRegedit, kUnsaved, kArms };
+const char* const kArmNames[] = {"press", "minimal", "regedit", "unsaved"};
+
+class NoRestoreFile final : public RestorePoint {
+ public:
+  bool save(const RestorePlan&) override { return true; }
+};
 
 struct Times {
   std::vector<double> associate, remove;
@@ -285,8 +292,9 @@ class AssociationRounds {
     double start = now_ms();
     switch (arm) {
       case kPress:
+      case kUnsaved:
         toolkit_.program_path = kProgram;
-        run_association_command(services_);
+        run_association_command(arm == kPress ? services_ : unsaved_);
         break;
       case kMinimal:
         minimal_associate(w_);
@@ -302,8 +310,9 @@ class AssociationRounds {
     start = now_ms();
     switch (arm) {
       case kPress:
+      case kUnsaved:
         toolkit_.program_path.clear();
-        run_association_command(services_);
+        run_association_command(arm == kPress ? services_ : unsaved_);
         break;
       case kMinimal:
         minimal_remove(w_);
@@ -370,6 +379,9 @@ class AssociationRounds {
   Win32RestorePoint restore_;
   AssociationServices services_{toolkit_, registry_,   files_,  shell_,
                                 cached_,  no_capture_, restore_};
+  NoRestoreFile no_restore_file_;
+  AssociationServices unsaved_{toolkit_, registry_,   files_,          shell_,
+                               cached_,  no_capture_, no_restore_file_};
   std::string associated_, removed_;
   Times times_[kArms];
 };
@@ -380,8 +392,8 @@ int main() {
   struct Size {
     int extensions, rounds;
   };
-  // Rounds are a multiple of the three arms, so each arm leads equally often.
-  const Size sizes[] = {{10, 21}, {100, 21}, {1000, 21}, {10000, 6}};
+  // Rounds are a multiple of the four arms, so each arm leads equally often.
+  const Size sizes[] = {{10, 20}, {100, 20}, {1000, 20}, {10000, 4}};
   const std::string empty_file = bench::windows_folder() + "Temp\\HemuBench" +
                                  std::to_string(GetCurrentProcessId()) + "_empty.reg";
   if (!write_file(empty_file, "REGEDIT4\r\n\r\n")) {
@@ -423,6 +435,8 @@ int main() {
         bench::print_spread(name + "_" + kArmNames[arm] + "_ms", of(static_cast<Arm>(arm)));
       bench::print_spread(name + "_vs_minimal", bench::ratios(of(kPress), of(kMinimal)));
       bench::print_spread(name + "_vs_regedit", bench::ratios(of(kPress), of(kRegedit)));
+      bench::print_spread(name + "_unsaved_vs_minimal", bench::ratios(of(kUnsaved), of(kMinimal)));
+      bench::print_spread(name + "_unsaved_vs_regedit", bench::ratios(of(kUnsaved), of(kRegedit)));
     }
   }
   DeleteFileA(empty_file.c_str());

@@ -63,6 +63,14 @@ for kind in remove associate; do
   row "$what vs \`regedit /S\` of the same entries" "$(ms "$press")" \
     "regedit $(ms "$(median ${kind}_1000_regedit_ms)")" "$(spread ${kind}_1000_vs_regedit)" "< 1.0" \
     "$(yes_no "r < 1" r="$(median ${kind}_1000_vs_regedit)")"
+  unsaved=$(median ${kind}_1000_unsaved_ms)
+  row "($what without its restore file, vs the minimal sequence)" "$(ms "$unsaved")" \
+    "minimal sequence $(ms "$(median ${kind}_1000_minimal_ms)")" \
+    "$(spread ${kind}_1000_unsaved_vs_minimal)" "≤ $minimal_goal" \
+    "$(yes_no "r <= $minimal_goal" r="$(median ${kind}_1000_unsaved_vs_minimal)")"
+  row "($what without its restore file, vs \`regedit /S\`)" "$(ms "$unsaved")" \
+    "regedit $(ms "$(median ${kind}_1000_regedit_ms)")" "$(spread ${kind}_1000_unsaved_vs_regedit)" \
+    "< 1.0" "$(yes_no "r < 1" r="$(median ${kind}_1000_unsaved_vs_regedit)")"
 done
 row "(regedit starting and importing an empty file)" "" "$(ms "$(median regedit_empty_ms)")" "" "" ""
 
