@@ -133,7 +133,7 @@ int main() {
   GetFileAttributesExA(program.c_str(), GetFileExInfoStandard, &attributes);
   hemu::bench::print_value("program_bytes", attributes.nFileSizeLow);
   std::printf("bench.imports");
-  for (const std::string& name : hemu::pe_imports(program))
+  for (const std::string& name : hemu::testkit::pe_imports(program))
     std::printf(" %s", name.c_str());
   std::printf("\n");
   return 0;

@@ -6,21 +6,18 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "program_driver.h"
-#include "window_children.h"
+#include "program_texts.h"
+#include "registry_scratch.h"
+#include "screen_pixels.h"
 
 namespace hemu {
 namespace {
 
-using testkit::DrivenProgram;
-using namespace testkit;  // the window's children by name
-using testkit::wait_until;
-
-constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
+using namespace testkit;  // the driver, the window's children by name, the texts
 
 struct ExpectedControl {
   Child child;
@@ -98,22 +95,18 @@ RECT rect_in_parent(HWND window) {
   return rect;
 }
 
-std::string program_file() {
-  return HEMU_PROGRAM_FILE;
-}
-
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.started()) << "the program's window did not show";
-    children = program.controls();
-    ASSERT_EQ(children.size(), static_cast<std::size_t>(kChildCount));
+    ASSERT_EQ(program.controls().size(), static_cast<std::size_t>(kChildCount));
+    ASSERT_TRUE(program.ready());
   }
-  HWND child(Child which) const { return children[which]; }
-  std::string status() const { return program.status_text(child(状态条1), 1); }
+  HWND child(Child which) const { return program.child(which); }
+  std::string status() const { return program.status(); }
 
-  DrivenProgram program{program_file()};
-  std::vector<HWND> children;
+  ScratchKeys keys;  // outlives the program, which is ended first
+  DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
 TEST_F(MainWindow, StartsCentredAndCaptionedInAFixedFrame) {
@@ -183,7 +176,7 @@ TEST_F(MainWindow, StatusBarSpansTheBottomInTwoParts) {
 
   EXPECT_EQ(program.status_parts(status), (std::vector<int>{60, -1}));
   EXPECT_EQ(program.status_text(status, 0), "当前状态:");
-  EXPECT_EQ(program.status_text(status, 1), "等待用户输入");
+  EXPECT_EQ(program.status_text(status, 1), kWaiting);
 }
 
 TEST_F(MainWindow, TabAndShiftTabWalkTheTabStopsAndWrapAround) {
@@ -224,7 +217,7 @@ TEST_F(MainWindow, EnterAndEscapeChangeNothing) {
     EXPECT_EQ(program.message_box(), nullptr);
     EXPECT_TRUE(IsWindowVisible(program.window()));
   }
-  EXPECT_EQ(status(), "等待用户输入");
+  EXPECT_EQ(status(), kWaiting);
   EXPECT_EQ(program.text(child(编辑框_程序路径)), "");
 }
 
@@ -239,56 +232,28 @@ TEST_F(MainWindow, CanBeNeitherMaximisedNorResized) {
 }
 
 TEST_F(MainWindow, AsksForTheExtensionInATaskModalBox) {
-  PostMessageA(child(按钮3), BM_CLICK, 0, 0);
+  program.click(按钮3);
   HWND box = program.wait_for_message_box();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(program.text(box), kCaption);
-  EXPECT_EQ(DrivenProgram::message_box_text(box), "你还没有填写后缀名");
+  EXPECT_EQ(DrivenProgram::message_box_text(box), kNoExtensionBox);
   EXPECT_FALSE(IsWindowEnabled(program.window()));
   DrivenProgram::dismiss(box);
   EXPECT_TRUE(wait_until([&] { return IsWindowEnabled(program.window()) != FALSE; }));
-  EXPECT_EQ(status(), "等待用户输入");
+  EXPECT_EQ(status(), kWaiting);
 }
 
-// The screen under the window, as 32-bit pixels from the top row down.
+// The screen under the window.
 struct Screenshot {
   RECT rect;
-  std::vector<DWORD> pixels;
+  Pixels pixels;
 };
 
 Screenshot take_screenshot(HWND window) {
   Screenshot shot;
   GetWindowRect(window, &shot.rect);
-  const int width = shot.rect.right - shot.rect.left, height = shot.rect.bottom - shot.rect.top;
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, shot.rect.left, shot.rect.top, SRCCOPY);
-  GdiFlush();
-  shot.pixels.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + width * height);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  shot.pixels = screen_pixels(shot.rect);
   return shot;
-}
-
-void save_bitmap(const Screenshot& shot, const std::string& path) {
-  const int width = shot.rect.right - shot.rect.left, height = shot.rect.bottom - shot.rect.top;
-  BITMAPINFOHEADER header{sizeof(header), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  const DWORD data_size = static_cast<DWORD>(shot.pixels.size() * 4);
-  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(file) + sizeof(header) + data_size), 0, 0,
-                        sizeof(file) + sizeof(header)};
-  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(&file, sizeof(file), 1, out);
-    std::fwrite(&header, sizeof(header), 1, out);
-    std::fwrite(shot.pixels.data(), 4, shot.pixels.size(), out);
-    std::fclose(out);
-  }
 }
 
 // Pixels of pure blue inside a control: the strokes of text drawn in RGB(0, 0, 255).
@@ -298,9 +263,8 @@ int blue_pixels(const Screenshot& shot, HWND control) {
   int count = 0;
   for (int y = rect.top; y < rect.bottom; ++y)
     for (int x = rect.left; x < rect.right; ++x)
-      count += (shot.pixels[(y - shot.rect.top) * (shot.rect.right - shot.rect.left) +
-                            (x - shot.rect.left)] &
-                0xFFFFFF) == 0x0000FF;
+      count += shot.pixels[(y - shot.rect.top) * (shot.rect.right - shot.rect.left) +
+                           (x - shot.rect.left)] == pixel_of(RGB(0, 0, 255));
   return count;
 }
 
@@ -316,73 +280,45 @@ TEST_F(MainWindow, DrawsTheHelpTextInBlueAndNothingElse) {
   for (Child other : {标签1, 标签3, 标签4, 标签5, 标签6, 分组框1, 按钮3, 状态条1})
     EXPECT_EQ(blue_pixels(shot, child(other)), 0) << other;
   if (const char* build = std::getenv("HEMU_BUILD_DIR"))
-    save_bitmap(shot, testkit::windows_path(std::string(build) + "/main_window.bmp"));
-}
-
-std::string unique_name(const char* stem) {
-  return std::string(stem) + std::to_string(GetCurrentProcessId()) + "_" +
-         std::to_string(GetTickCount());
-}
-
-bool class_key_exists(const std::string& path) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(key);
-  return true;
-}
-
-std::string default_value(const std::string& path) {
-  char value[512] = "";
-  LONG size = sizeof(value);
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, path.c_str(), value, &size) != ERROR_SUCCESS)
-    return "<missing>";
-  return value;
+    save_bitmap(shot.pixels, shot.rect.right - shot.rect.left, shot.rect.bottom - shot.rect.top,
+                windows_path(std::string(build) + "/main_window.bmp"));
 }
 
 // With no browse made, the press captures the icon from the typed program itself; a program
 // that is not there gives no icon, and the copy that follows fails.
 TEST_F(MainWindow, AssociatingATypedProgramThatGivesNoIconFailsAtTheCopy) {
-  const std::string extension = unique_name("hemucopy");
-  const std::string class_name = unique_name("HemuCopyClass");
-  program.set_text(child(编辑框_程序路径), "C:\\windows\\" + unique_name("HemuMissing") + ".exe");
-  program.set_text(child(编辑框_后缀名), extension);
-  program.set_text(child(编辑框_关联名), class_name);
-  PostMessageA(child(按钮3), BM_CLICK, 0, 0);
-  HWND box = program.wait_for_message_box();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(program.text(box), kCaption);
-  EXPECT_EQ(DrivenProgram::message_box_text(box), "保存关联图标失败！请检查程序是否拥有相关权限");
-  DrivenProgram::dismiss(box);
-  EXPECT_TRUE(wait_until([&] { return status() == "保存关联图标失败"; })) << status();
-  EXPECT_FALSE(class_key_exists("." + extension));
-  EXPECT_FALSE(class_key_exists(class_name));
+  const std::string extension = keys.add("." + scratch_name("hemucopy")).substr(1);
+  const std::string class_name = keys.add(scratch_name("HemuCopyClass"));
+  program.set_field(编辑框_程序路径,
+                    testkit::windows_folder() + scratch_name("HemuMissing") + ".exe");
+  program.set_field(编辑框_后缀名, extension);
+  program.set_field(编辑框_关联名, class_name);
+  program.click(按钮3);
+  ASSERT_TRUE(answer_box(program, kCopyFailedBox));
+  EXPECT_TRUE(wait_until([&] { return status() == kCopyFailedStatus; })) << status();
+  EXPECT_FALSE(key_exists("." + extension));
+  EXPECT_FALSE(key_exists(class_name));
 }
 
-// The association engine's removal, reached through the window: an empty program path.
-// Disabled while Wine's RegDeleteKeyA refuses the removal's key paths, which begin with a
-// backslash (ERROR_BAD_PATHNAME); the keys stay and the status still reads as done.
+// The association engine's removal, reached through the window: an empty program path. The
+// class goes whole (its keys are asked for deepest first) and the extension keeps an empty
+// default.
 TEST_F(MainWindow, EmptyProgramPathRemovesTheListedAssociation) {
-  const std::string extension = unique_name("hemuremove");
-  const std::string class_name = unique_name("HemuRemoveClass");
-  ASSERT_EQ(
-      RegSetValueA(HKEY_CLASSES_ROOT, ("." + extension).c_str(), REG_SZ, class_name.c_str(), 0),
-      ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, (class_name + "\\Shell\\Open\\Command").c_str(), REG_SZ,
-                         "x.exe", 0),
-            ERROR_SUCCESS);
-  ASSERT_EQ(
-      RegSetValueA(HKEY_CLASSES_ROOT, (class_name + "\\DefaultIcon").c_str(), REG_SZ, "x.ico,0", 0),
-      ERROR_SUCCESS);
+  const std::string extension = keys.add("." + scratch_name("hemuremove")).substr(1);
+  const std::string class_name = keys.add(scratch_name("HemuRemoveClass"));
+  put_raw_value("." + extension, "", REG_SZ, text_bytes(class_name));
+  put_raw_value(class_name + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
+  put_raw_value(class_name + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+  ASSERT_EQ(text_value("." + extension), class_name);
+  ASSERT_TRUE(key_exists(class_name + "\\Shell\\Open\\Command"));
+  ASSERT_TRUE(key_exists(class_name + "\\DefaultIcon"));
 
-  program.set_text(child(编辑框_后缀名), extension);
-  PostMessageA(child(按钮3), BM_CLICK, 0, 0);
-  EXPECT_TRUE(wait_until([&] { return status() == "取消关联成功"; })) << status();
-  EXPECT_FALSE(class_key_exists(class_name));
-  EXPECT_EQ(default_value("." + extension), "");
+  program.set_field(编辑框_后缀名, extension);
+  program.click(按钮3);
+  EXPECT_TRUE(wait_until([&] { return status() == kRemoved; })) << status();
+  EXPECT_FALSE(key_exists(class_name));
+  EXPECT_EQ(text_value("." + extension), "");
   EXPECT_EQ(program.message_box(), nullptr);
-
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, ("." + extension).c_str());
 }
 
 TEST(MainWindowClosing, EndsTheProcessWithExitCodeZero) {
@@ -394,7 +330,7 @@ TEST(MainWindowClosing, EndsTheProcessWithExitCodeZero) {
   for (const Case& how :
        {Case{"WM_CLOSE", WM_CLOSE, 0}, Case{"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE}}) {
     SCOPED_TRACE(how.name);
-    DrivenProgram program(program_file());
+    DrivenProgram program(HEMU_PROGRAM_FILE);
     ASSERT_TRUE(program.started());
     PostMessageA(program.window(), how.message, how.wparam, 0);
     DWORD exit_code = 12345;

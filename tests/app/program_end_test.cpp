@@ -7,133 +7,72 @@
 #include <string>
 
 #include "program_driver.h"
+#include "program_texts.h"
+#include "registry_scratch.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
 
-using testkit::DrivenProgram;
-using testkit::wait_until;
+using namespace testkit;  // the driver, the window's children by name, the texts
 
-// Indexes of the main window's children in creation order.
-constexpr int k编辑框_程序路径 = 1;
-constexpr int k编辑框_后缀名 = 5;
-constexpr int k编辑框_文件类型 = 12;
-constexpr int k编辑框_关联名 = 14;
-constexpr int k按钮3 = 15;
-constexpr int k状态条1 = 16;
-
-std::string temp_folder() {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  return folder;
-}
-
-std::string unique_name(const char* stem) {
-  return std::string(stem) + std::to_string(GetCurrentProcessId()) + "_" +
-         std::to_string(GetTickCount());
-}
-
-bool file_exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string default_value(const std::string& path) {
-  char value[512] = "";
-  LONG size = sizeof(value);
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, path.c_str(), value, &size) != ERROR_SUCCESS)
-    return "<missing>";
-  return value;
-}
-
-DWORD edit_flags(const std::string& class_name) {
-  HKEY key;
-  DWORD value = 0, size = sizeof(value);
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, class_name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return 0;
-  RegQueryValueExA(key, "EditFlags", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return value;
-}
-
-void delete_class(const std::string& class_name) {
-  for (const char* key :
-       {"\\DefaultIcon", "\\Shell\\Open\\Command", "\\Shell\\Open", "\\Shell", ""})
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, (class_name + key).c_str());
-}
-
-// An icon file in the temporary folder standing in for the last extraction, and a marker path
-// for the exit routine; both removed at the end.
+// An icon file standing in for the last extraction, and a marker path for the exit routine.
+// They, the icon's stored copy and the keys of the association go at the end, after the
+// program.
 class BoundProgram : public ::testing::Test {
  protected:
   BoundProgram() {
-    icon_path = temp_folder() + unique_name("HemuIcon") + ".ico";
-    marker_path = temp_folder() + unique_name("HemuExit") + ".marker";
-    if (std::FILE* icon = std::fopen(icon_path.c_str(), "wb")) {
-      std::fputs("icon bytes", icon);
-      std::fclose(icon);
-    }
-  }
-  ~BoundProgram() override {
-    DeleteFileA(icon_path.c_str());
-    DeleteFileA(marker_path.c_str());
+    const std::string icon_name = scratch_name("HemuIcon") + ".ico";
+    icon_path = files.add(cache_folder() + icon_name);
+    stored_copy = files.add(store_folder() + icon_name);
+    marker_path = files.add(cache_folder() + scratch_name("HemuExit") + ".marker");
+    write_bytes(icon_path, Bytes{'i', 'c', 'o', 'n'});
+    extension = keys.add("." + scratch_name("hemuend")).substr(1);
+    class_name = keys.add(scratch_name("HemuEndClass"));
   }
   std::string arguments(const char* more = "") const {
     return "--icon \"" + icon_path + "\" --exit-marker \"" + marker_path + "\" " + more;
   }
-  void fill_and_associate(DrivenProgram& program, const std::string& extension,
-                          const std::string& class_name) {
-    const std::vector<HWND> children = program.controls();
-    ASSERT_GT(children.size(), static_cast<std::size_t>(k状态条1));
-    program.set_text(children[k编辑框_程序路径], "C:\\windows\\notepad.exe");
-    program.set_text(children[k编辑框_后缀名], extension);
-    program.set_text(children[k编辑框_文件类型], "Hemu test document");
-    program.set_text(children[k编辑框_关联名], class_name);
-    PostMessageA(children[k按钮3], BM_CLICK, 0, 0);
+  void fill_and_associate(const DrivenProgram& program) {
+    program.set_field(编辑框_程序路径, "C:\\windows\\notepad.exe");
+    program.set_field(编辑框_后缀名, extension);
+    program.set_field(编辑框_文件类型, "Hemu test document");
+    program.set_field(编辑框_关联名, class_name);
+    program.click(按钮3);
   }
 
-  std::string icon_path;
-  std::string marker_path;
+  ScratchFiles files;
+  ScratchKeys keys;
+  std::string icon_path, stored_copy, marker_path, extension, class_name;
 };
 
 TEST_F(BoundProgram, AssociatesAndRunsTheExitRoutineOnClose) {
-  const std::string extension = unique_name("hemuok");
-  const std::string class_name = unique_name("HemuOkClass");
   DrivenProgram program(HEMU_BOUND_PROGRAM_FILE, arguments());
-  ASSERT_TRUE(program.started());
-  fill_and_associate(program, extension, class_name);
-  HWND status = program.controls()[k状态条1];
-  EXPECT_TRUE(wait_until([&] { return program.status_text(status, 1) == "文件关联完毕"; }))
-      << program.status_text(status, 1);
+  ASSERT_TRUE(program.ready());
+  fill_and_associate(program);
+  EXPECT_TRUE(wait_until([&] { return program.status() == kAssociated; })) << program.status();
 
-  const std::string stored_copy =
-      "C:\\windows\\QVFileRel\\" + icon_path.substr(icon_path.find_last_of('\\') + 1);
-  EXPECT_EQ(default_value(class_name), "Hemu test document");
-  EXPECT_EQ(edit_flags(class_name), 2u);
-  EXPECT_EQ(default_value(class_name + "\\Shell\\Open\\Command"),
+  EXPECT_EQ(text_value(class_name), "Hemu test document");
+  EXPECT_EQ(raw_value(class_name, "EditFlags"), (RegistryValue{REG_DWORD, {2, 0, 0, 0}}));
+  EXPECT_EQ(text_value(class_name + "\\Shell\\Open\\Command"),
             "\"C:\\windows\\notepad.exe\" \"%1\"");
-  EXPECT_EQ(default_value(class_name + "\\DefaultIcon"), stored_copy + ",0");
-  EXPECT_EQ(default_value("." + extension), class_name);
-  EXPECT_TRUE(file_exists(stored_copy));
+  EXPECT_EQ(text_value(class_name + "\\DefaultIcon"), stored_copy + ",0");
+  EXPECT_EQ(text_value("." + extension), class_name);
+  EXPECT_EQ(read_bytes(stored_copy), read_bytes(icon_path));
   EXPECT_EQ(program.message_box(), nullptr);
 
-  EXPECT_FALSE(file_exists(marker_path));
+  EXPECT_FALSE(exists(marker_path));
   PostMessageA(program.window(), WM_CLOSE, 0, 0);
   DWORD exit_code = 12345;
   ASSERT_TRUE(program.wait_for_exit(&exit_code));
   EXPECT_EQ(exit_code, 0u);
-  EXPECT_TRUE(file_exists(marker_path));
-
-  delete_class(class_name);
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, ("." + extension).c_str());
-  DeleteFileA(stored_copy.c_str());
+  EXPECT_TRUE(exists(marker_path));
 }
 
 TEST_F(BoundProgram, UnbindableShellFunctionIsAFatalErrorWithoutTheExitRoutine) {
-  const std::string extension = unique_name("hemufatal");
-  const std::string class_name = unique_name("HemuFatalClass");
   DrivenProgram program(HEMU_BOUND_PROGRAM_FILE, arguments("--unbindable-shell"));
-  ASSERT_TRUE(program.started());
-  fill_and_associate(program, extension, class_name);
+  ASSERT_TRUE(program.ready());
+  fill_and_associate(program);
 
   HWND box = program.wait_for_message_box();
   ASSERT_NE(box, nullptr);
@@ -148,12 +87,7 @@ TEST_F(BoundProgram, UnbindableShellFunctionIsAFatalErrorWithoutTheExitRoutine) 
   DWORD exit_code = 0;
   ASSERT_TRUE(program.wait_for_exit(&exit_code));
   EXPECT_EQ(exit_code, 0xFFFFFFFFu);
-  EXPECT_FALSE(file_exists(marker_path));
-
-  delete_class(class_name);
-  RegDeleteKeyA(HKEY_CLASSES_ROOT, ("." + extension).c_str());
-  DeleteFileA(
-      ("C:\\windows\\QVFileRel\\" + icon_path.substr(icon_path.find_last_of('\\') + 1)).c_str());
+  EXPECT_FALSE(exists(marker_path));
 }
 
 }  // namespace

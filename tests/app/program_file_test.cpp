@@ -177,7 +177,7 @@ TEST_P(ProgramFile, VersionBlockIsInChinese) {
 }
 
 TEST_P(ProgramFile, ImportsOnlySystemLibraries) {
-  const std::vector<std::string> imports = pe_imports(path);
+  const std::vector<std::string> imports = testkit::pe_imports(path);
   ASSERT_FALSE(imports.empty());
   const std::vector<std::string> system = {"advapi32.dll", "comctl32.dll", "comdlg32.dll",
                                            "gdi32.dll",    "kernel32.dll", "msvcrt.dll",

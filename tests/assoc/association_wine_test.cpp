@@ -19,16 +19,17 @@ TEST_F(AssociationOnWine, PressWritesTheWholeAssociation) {
 
   EXPECT_EQ(toolkit.statuses,
             (std::vector<std::string>{"正在保存文件图标...", "正在关联...", "文件关联完毕"}));
-  EXPECT_EQ(read_file(stored_path), kIconBytes);
+  EXPECT_EQ(read_bytes(stored_path), kIconBytes);
   EXPECT_EQ(raw_value(cls, ""), (RegistryValue{REG_SZ, text_bytes("Hemu Test Document")}));
   EXPECT_EQ(raw_value(cls, "EditFlags"), (RegistryValue{REG_DWORD, {2, 0, 0, 0}}));
-  EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command", "")->data,
-            text_bytes("\"C:\\Program Files\\Note Pad\\np.exe\" \"%1\""));
-  EXPECT_EQ(raw_value(cls + "\\DefaultIcon", "")->data, text_bytes(stored_path + ",0"));
+  EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command", ""),
+            (RegistryValue{REG_SZ, text_bytes("\"C:\\Program Files\\Note Pad\\np.exe\" \"%1\"")}));
+  EXPECT_EQ(raw_value(cls + "\\DefaultIcon", ""),
+            (RegistryValue{REG_SZ, text_bytes(stored_path + ",0")}));
   const std::string& a = extension_keys[0];
   const std::string& b = extension_keys[1];
-  EXPECT_EQ(raw_value(a, "")->data, text_bytes(cls));
-  EXPECT_EQ(raw_value(b, "")->data, text_bytes(cls));
+  EXPECT_EQ(raw_value(a, ""), (RegistryValue{REG_SZ, text_bytes(cls)}));
+  EXPECT_EQ(raw_value(b, ""), (RegistryValue{REG_SZ, text_bytes(cls)}));
 
   // Nothing but the keys the press names changed.
   std::set<std::string> expected;
@@ -128,7 +129,8 @@ TEST_F(AssociationOnWine, HostileExtensionListsStayInsideTheirKeys) {
   const RegistrySnapshot before = take_classes_snapshot();
   press();
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
-  EXPECT_EQ(raw_value("." + stem + "_2" + "\x95" + "\x5c" + "z", "")->data, text_bytes(cls));
+  EXPECT_EQ(raw_value("." + stem + "_2" + "\x95" + "\x5c" + "z", ""),
+            (RegistryValue{REG_SZ, text_bytes(cls)}));
   EXPECT_EQ(toolkit.statuses.back(), "文件关联完毕");
 }
 

@@ -70,7 +70,7 @@ TEST_F(RemovalOnWine, UnassociatedExtensionsGetAnEmptyDefaultAndKeepTheRest) {
   expected.insert("~HKCR\\" + binary + "|");
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
   for (const std::string& ext : extension_keys)
-    EXPECT_EQ(raw_value(ext, "")->data, (std::vector<BYTE>{0}));
+    EXPECT_EQ(raw_value(ext, ""), (RegistryValue{REG_SZ, {0}}));
   EXPECT_EQ(toolkit.statuses.back(), "取消关联成功");
   EXPECT_NE(shell.bound_entry(), nullptr);
 }
@@ -93,6 +93,7 @@ TEST_F(RemovalOnWine, RemovesOnlyWhatItNames) {
   put_raw_value(cls + "\\Shell\\Edit\\Command", "", REG_SZ, text_bytes("edit verb"));
   put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("icon"));
   // A value at the top of the classes root named like the class.
+  root_values.push_back(cls);
   put_raw_value("", cls, REG_SZ, text_bytes("top"));
   const RegistrySnapshot before = take_classes_snapshot();
 
@@ -107,9 +108,8 @@ TEST_F(RemovalOnWine, RemovesOnlyWhatItNames) {
       "-HKCR\\" + cls + "\\DefaultIcon",   "-HKCR\\" + cls + "\\Shell\\Open",
       "~HKCR\\" + extension_keys[0] + "|", "~HKCR\\" + extension_keys[1] + "|"};
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
-  EXPECT_EQ(raw_value(unlisted, "")->data, text_bytes(cls));
-  EXPECT_EQ(raw_value("", cls)->data, text_bytes("top"));
-  RegDeleteValueA(HKEY_CLASSES_ROOT, cls.c_str());
+  EXPECT_EQ(raw_value(unlisted, ""), (RegistryValue{REG_SZ, text_bytes(cls)}));
+  EXPECT_EQ(raw_value("", cls), (RegistryValue{REG_SZ, text_bytes("top")}));
 }
 
 TEST_F(RemovalOnWine, ExpandableClassNameIsExpandedBeforeUse) {
@@ -156,7 +156,7 @@ TEST_F(RemovalOnWine, ScriptedPressesChangeOnlyTheirOwnEntries) {
     actual.erase("~HKCR\\.|"), actual.erase("+HKCR\\.|");
   EXPECT_EQ(actual, expected);
   // The extension associated last still points at the shared class.
-  EXPECT_EQ(raw_value(extension_keys[0], "")->data, text_bytes(shared));
+  EXPECT_EQ(raw_value(extension_keys[0], ""), (RegistryValue{REG_SZ, text_bytes(shared)}));
 }
 
 }  // namespace

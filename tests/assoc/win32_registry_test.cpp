@@ -9,36 +9,36 @@
 namespace hemu {
 namespace {
 
-using testkit::create_key;
-using testkit::delete_tree;
-using testkit::key_exists;
-using testkit::put_raw_value;
-using testkit::raw_value;
 using testkit::RegistryValue;
 using testkit::scratch_name;
 using testkit::text_bytes;
 
+// Registry items under a root key of the test's own, which goes whole at the end.
 class RegistryItemsTest : public ::testing::Test {
  protected:
-  ~RegistryItemsTest() override {
-    for (const std::string& key : made)
-      delete_tree(key);
+  void SetUp() override { ASSERT_TRUE(root.get()) << "no scratch key"; }
+
+  // A key name of its own within the root.
+  static std::string scratch(const std::string& stem = "HemuTest") { return scratch_name(stem); }
+  std::optional<RegistryValue> raw_value(const std::string& key, const std::string& name) const {
+    return testkit::raw_value(root.get(), key, name);
   }
-  std::string scratch(const std::string& stem = "HemuTest") {
-    made.push_back(scratch_name(stem));
-    return made.back();
+  bool key_exists(const std::string& key) const { return testkit::key_exists(root.get(), key); }
+  void put_raw_value(const std::string& key, const std::string& name, DWORD type,
+                     const std::vector<BYTE>& data) const {
+    testkit::put_raw_value(root.get(), key, name, type, data);
   }
 
-  Win32Registry registry;
-  std::vector<std::string> made;
+  testkit::ScratchRoot root;
+  Win32Registry registry{root.get()};
 };
 
 TEST_F(RegistryItemsTest, TextIsStoredAsRegSzWithItsNul) {
-  const std::string ext = scratch(".hemu");
+  const std::string ext = ".hemu";
   ASSERT_FALSE(key_exists(ext));
   EXPECT_TRUE(registry.write_text(kClassesRoot, ext + "\\", "Notepad++ Document"));
   EXPECT_EQ(raw_value(ext, ""), (RegistryValue{REG_SZ, text_bytes("Notepad++ Document")}));
-  EXPECT_EQ(raw_value(ext, "")->data.size(), 19u);
+  EXPECT_EQ(raw_value(ext, "").value_or(RegistryValue{}).data.size(), 19u);
 
   // The empty text is one NUL byte: the value stays, it is not deleted.
   EXPECT_TRUE(registry.write_text(kClassesRoot, ext + "\\", ""));
@@ -59,21 +59,22 @@ TEST_F(RegistryItemsTest, WriteCreatesEveryMissingKeyAndLeavesTheRestAlone) {
 
   const std::string deep = scratch();
   EXPECT_TRUE(registry.write_text(kClassesRoot, deep + "\\Shell\\Open\\Command\\", "\"a\" \"%1\""));
-  EXPECT_EQ(raw_value(deep + "\\Shell\\Open\\Command", "")->data, text_bytes("\"a\" \"%1\""));
+  EXPECT_EQ(raw_value(deep + "\\Shell\\Open\\Command", ""),
+            (RegistryValue{REG_SZ, text_bytes("\"a\" \"%1\"")}));
 
   // A value of the same name is replaced whatever its type; its neighbours stay.
   EXPECT_TRUE(registry.write_text(kClassesRoot, cls + "\\Shell\\Open\\Command\\", "cmd"));
   EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command", ""),
             (RegistryValue{REG_SZ, text_bytes("cmd")}));
-  EXPECT_EQ(raw_value(cls + "\\Shell\\Open", "Keep")->data, text_bytes("kept"));
-  EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command\\Sub", "")->data, text_bytes("sub"));
+  EXPECT_EQ(raw_value(cls + "\\Shell\\Open", "Keep"), (RegistryValue{REG_SZ, text_bytes("kept")}));
+  EXPECT_EQ(raw_value(cls + "\\Shell\\Open\\Command\\Sub", ""),
+            (RegistryValue{REG_SZ, text_bytes("sub")}));
 }
 
 TEST_F(RegistryItemsTest, TrailByteBackslashStaysInsideTheKeyName) {
-  const std::string name = scratch() + "\x95" + "\x5c" + "x";
-  made.push_back(name);
+  const std::string name = std::string("Hemu") + "\x95" + "\x5c" + "x";
   EXPECT_TRUE(registry.write_text(kClassesRoot, name + "\\", "v"));
-  EXPECT_EQ(raw_value(name, "")->data, text_bytes("v"));
+  EXPECT_EQ(raw_value(name, ""), (RegistryValue{REG_SZ, text_bytes("v")}));
   EXPECT_EQ(registry.read_text(kClassesRoot, name + "\\"), "v");
 }
 
@@ -119,10 +120,70 @@ TEST_F(RegistryItemsTest, DeleteTakesAValueFirstAndOtherwiseTheWholePathsKey) {
   EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "Missing\\DefaultIcon"), Deletion::not_there);
 }
 
+TEST_F(RegistryItemsTest, DeleteNeverTakesSubkeys) {
+  const std::string cls = scratch();
+  put_raw_value(cls + "\\Shell\\Edit\\Command", "", REG_SZ, text_bytes("edit"));
+  put_raw_value(cls + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("open"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "\\Shell"), Deletion::has_subkeys);
+  EXPECT_TRUE(key_exists(cls + "\\Shell\\Edit\\Command"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls), Deletion::has_subkeys);
+  EXPECT_TRUE(key_exists(cls));
+}
+
+// A key name longer than the registry holds (255 characters) names nothing that can be there:
+// an extension left pointing at such a class by a failed association is removed without a
+// failure.
+TEST_F(RegistryItemsTest, AKeyNameTooLongForTheRegistryIsNotThere) {
+  const std::string too_long = scratch("HemuTooLong") + std::string(300, 'n');
+  EXPECT_FALSE(registry.write_text(kClassesRoot, too_long + "\\", "x"));
+  for (const char* key : {"\\DefaultIcon", "\\Shell\\Open\\Command", "\\Shell", ""})
+    EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + too_long + key), Deletion::not_there)
+        << key;
+}
+
+// The root key's own values are never written or deleted, however the path names them; the
+// scratch root stands for the classes root.
+TEST_F(RegistryItemsTest, TheRootsOwnValuesAreNeverTouched) {
+  const std::string name = scratch("HemuRootValue");
+  const auto root_default = raw_value("", "");
+  for (const std::string& path :
+       {name, "\\" + name, "\\\\" + name, std::string("\\"), std::string("\\\\")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(registry.write_text(kClassesRoot, path, "x"));
+    EXPECT_FALSE(registry.write_integer(kClassesRoot, path, 2));
+  }
+  EXPECT_FALSE(raw_value("", name));
+  EXPECT_EQ(raw_value("", ""), root_default);
+
+  // A value at the top of the root named like a key the removal asks for stays.
+  put_raw_value("", name, REG_SZ, text_bytes("top"));
+  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + name), Deletion::not_there);
+  EXPECT_EQ(raw_value("", name), (RegistryValue{REG_SZ, text_bytes("top")}));
+}
+
+TEST_F(RegistryItemsTest, OnlyTheClassesRootIsServed) {
+  EXPECT_FALSE(registry.write_text(2, scratch() + "\\", "x"));
+  EXPECT_EQ(registry.read_text(2, "Software\\"), "");
+  EXPECT_EQ(registry.delete_item(0, "\\Software"), Deletion::failed);
+}
+
 // The removal names keys from the root with one leading backslash. The registry opens such a
-// key path, so a value is found and deleted there; it refuses such a path for a key deletion
-// (ERROR_BAD_PATHNAME), so the key is asked for without that backslash.
-TEST_F(RegistryItemsTest, LeadingBackslashPathsNameKeysBelowTheRoot) {
+// key path below the classes root (below that root only), so a value is found and deleted
+// there; it refuses such a path for a key deletion (ERROR_BAD_PATHNAME), so the key is asked
+// for without that backslash. The real classes root, then, with keys of the test's own.
+class RegistryItemsOnTheClassesRoot : public ::testing::Test {
+ protected:
+  std::string scratch() { return keys.add(scratch_name()); }
+
+  testkit::ScratchKeys keys;
+  Win32Registry registry;
+};
+
+TEST_F(RegistryItemsOnTheClassesRoot, LeadingBackslashPathsNameKeysBelowTheRoot) {
+  using testkit::create_key;
+  using testkit::key_exists;
+  using testkit::put_raw_value;
+  using testkit::raw_value;
   const std::string cls = scratch();
   put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("value"));
   put_raw_value(cls + "\\DefaultIcon", "", REG_SZ, text_bytes("key"));
@@ -148,30 +209,11 @@ TEST_F(RegistryItemsTest, LeadingBackslashPathsNameKeysBelowTheRoot) {
   EXPECT_EQ(registry.delete_item(kClassesRoot, ""), Deletion::failed);
 }
 
-TEST_F(RegistryItemsTest, DeleteNeverTakesSubkeys) {
-  const std::string cls = scratch();
-  put_raw_value(cls + "\\Shell\\Edit\\Command", "", REG_SZ, text_bytes("edit"));
-  put_raw_value(cls + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("open"));
-  EXPECT_EQ(registry.delete_item(kClassesRoot, cls + "\\Shell"), Deletion::has_subkeys);
-  EXPECT_TRUE(key_exists(cls + "\\Shell\\Edit\\Command"));
-  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls), Deletion::has_subkeys);
-  EXPECT_TRUE(key_exists(cls));
-}
-
-// A key name longer than the registry holds (255 characters) names nothing that can be there:
-// an extension left pointing at such a class by a failed association is removed without a
-// failure.
-TEST_F(RegistryItemsTest, AKeyNameTooLongForTheRegistryIsNotThere) {
-  const std::string too_long = scratch("HemuTooLong") + std::string(300, 'n');
-  EXPECT_FALSE(registry.write_text(kClassesRoot, too_long + "\\", "x"));
-  for (const char* key : {"\\DefaultIcon", "\\Shell\\Open\\Command", "\\Shell", ""})
-    EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + too_long + key), Deletion::not_there)
-        << key;
-}
-
 // A value the caller may not delete stays, and says so, even though the key the whole path
-// names is not there either.
-TEST_F(RegistryItemsTest, AValueThatCannotBeDeletedIsAFailure) {
+// names is not there either. The denial is set on a key below the real classes root.
+TEST_F(RegistryItemsOnTheClassesRoot, AValueThatCannotBeDeletedIsAFailure) {
+  using testkit::put_raw_value;
+  using testkit::raw_value;
   const std::string cls = scratch();
   put_raw_value(cls, "DefaultIcon", REG_SZ, text_bytes("kept"));
   const testkit::AccessDenied denial(cls, KEY_SET_VALUE);
@@ -179,35 +221,9 @@ TEST_F(RegistryItemsTest, AValueThatCannotBeDeletedIsAFailure) {
   if (!testkit::refused(cls, KEY_SET_VALUE))
     GTEST_SKIP() << testkit::kIgnoredDenial;
   EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + cls + "\\DefaultIcon"), Deletion::failed);
-  EXPECT_EQ(raw_value(cls, "DefaultIcon")->data, text_bytes("kept"));
+  EXPECT_EQ(raw_value(cls, "DefaultIcon"), (RegistryValue{REG_SZ, text_bytes("kept")}));
   EXPECT_FALSE(registry.write_text(kClassesRoot, cls + "\\", "x"));
   EXPECT_FALSE(raw_value(cls, ""));
-}
-
-// The root key's own values are never written or deleted, however the path names them.
-TEST_F(RegistryItemsTest, TheRootsOwnValuesAreNeverTouched) {
-  const std::string name = scratch("HemuRootValue");
-  const auto root_default = raw_value("", "");
-  for (const std::string& path :
-       {name, "\\" + name, "\\\\" + name, std::string("\\"), std::string("\\\\")}) {
-    SCOPED_TRACE(path);
-    EXPECT_FALSE(registry.write_text(kClassesRoot, path, "x"));
-    EXPECT_FALSE(registry.write_integer(kClassesRoot, path, 2));
-  }
-  EXPECT_FALSE(raw_value("", name));
-  EXPECT_EQ(raw_value("", ""), root_default);
-
-  // A value at the top of the root named like a key the removal asks for stays.
-  put_raw_value("", name, REG_SZ, text_bytes("top"));
-  EXPECT_EQ(registry.delete_item(kClassesRoot, "\\" + name), Deletion::not_there);
-  EXPECT_EQ(raw_value("", name)->data, text_bytes("top"));
-  RegDeleteValueA(HKEY_CLASSES_ROOT, name.c_str());
-}
-
-TEST_F(RegistryItemsTest, OnlyTheClassesRootIsServed) {
-  EXPECT_FALSE(registry.write_text(2, scratch() + "\\", "x"));
-  EXPECT_EQ(registry.read_text(2, "Software\\"), "");
-  EXPECT_EQ(registry.delete_item(0, "\\Software"), Deletion::failed);
 }
 
 // What the program wrote, read by the system's own registry tool in another process.
@@ -226,7 +242,7 @@ TEST_F(RegistryItemsTest, ReadableFromOutsideWithRegExe) {
   startup.hStdOutput = write_end;
   startup.hStdError = write_end;
   PROCESS_INFORMATION process{};
-  std::string command = "reg.exe query HKCR\\" + ext;
+  std::string command = "reg.exe query HKCU\\" + root.path() + "\\" + ext;
   ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                              nullptr, nullptr, &startup, &process));
   CloseHandle(write_end);
@@ -235,7 +251,8 @@ TEST_F(RegistryItemsTest, ReadableFromOutsideWithRegExe) {
   DWORD got = 0;
   while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
     output.append(buffer, got);
-  WaitForSingleObject(process.hProcess, 30000);
+  if (WaitForSingleObject(process.hProcess, 30000) == WAIT_TIMEOUT)
+    TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(read_end);

@@ -9,58 +9,35 @@
 #include <memory>
 
 #include "dialog_driver.h"
-#include "fault_support.h"
 #include "icons/cache_name.h"
+#include "program_driver.h"
+#include "program_texts.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
-
-using testkit::wait_until;
-
-std::string temp_folder() {
-  return windows_folder() + "Temp\\";
-}
 
 std::string source_folder() {
   return test_program_folder() + "cache_files\\";
 }
 
 std::string icon_fixture(const std::string& name) {
-  return testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
+  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
-
-// Removes the cache files made while it lived, whatever the test's outcome.
-class NewCacheFiles {
- public:
-  NewCacheFiles() : at_start_(file_names(temp_folder(), "Cache*.ico")) {}
-  NewCacheFiles(const NewCacheFiles&) = delete;
-  NewCacheFiles& operator=(const NewCacheFiles&) = delete;
-  ~NewCacheFiles() {
-    for (const std::string& name : made())
-      DeleteFileA((temp_folder() + name).c_str());
-  }
-  std::set<std::string> made() const {
-    std::set<std::string> names = file_names(temp_folder(), "Cache*.ico");
-    for (const std::string& name : at_start_)
-      names.erase(name);
-    return names;
-  }
-
- private:
-  std::set<std::string> at_start_;
-};
 
 TEST(CacheFiles, AThousandBrowsesLeaveAThousandFiles) {
   CreateDirectoryA(source_folder().c_str(), nullptr);
-  const std::string icon = source_folder() + "small.ico";
+  ScratchFiles sources;
+  const std::string icon = sources.add(source_folder() + "small.ico");
   ASSERT_TRUE(write_bytes(icon, read_bytes(icon_fixture("stored_out_of_order.ico"))));
   const NewCacheFiles cache_files;
-  Program program(program_file());
+  DrivenProgram program(HEMU_PROGRAM_FILE);
   ASSERT_TRUE(program.ready());
   constexpr int kBrowses = 1000;
   for (int i = 0; i < kBrowses; ++i)
-    ASSERT_TRUE(program.icon_browse(icon)) << "browse " << i << ": " << program.status();
-  const std::size_t made = cache_files.made().size();
+    ASSERT_TRUE(browse(program, 按钮2, Answer::kConfirm, icon))
+        << "browse " << i << ": " << program.status();
+  const std::size_t made = cache_files.names().size();
   EXPECT_EQ(made, static_cast<std::size_t>(kBrowses))
       << kBrowses - static_cast<int>(made) << " browses wrote a file an earlier one had named";
 }
@@ -174,26 +151,28 @@ class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
     ASSERT_EQ(run_on_host("rm -rf " + quoted(unix_path(victims)) + " && mkdir " +
                           quoted(unix_path(victims))),
               0);
-    ASSERT_TRUE(write_bytes(icon, read_bytes(icon_fixture("stored_out_of_order.ico"))));
-    cache_files_at_start = file_names(temp_folder(), "Cache*.ico");
+    ASSERT_TRUE(
+        write_bytes(sources.add(icon), read_bytes(icon_fixture("stored_out_of_order.ico"))));
+    cache_files_at_start = file_names(cache_folder(), "Cache*.ico");
+    ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
 
   // The links go as links (Wine cannot open a dangling one to delete it), then the victims and
   // the program's own cache file.
   void TearDown() override {
     if (!planted.empty()) {
-      run_on_host("cd " + quoted(unix_path(temp_folder())) + " && xargs -a " +
+      run_on_host("cd " + quoted(unix_path(cache_folder())) + " && xargs -a " +
                   quoted(unix_path(names_file())) + " rm -f");
     }
     run_on_host("rm -rf " + quoted(unix_path(victims)));
     for (const std::string& name : new_cache_files())
-      DeleteFileA((temp_folder() + name).c_str());
+      DeleteFileA((cache_folder() + name).c_str());
   }
 
   std::string names_file() const { return source_folder() + "planted.txt"; }
 
   std::set<std::string> new_cache_files() const {
-    std::set<std::string> names = file_names(temp_folder(), "Cache*.ico");
+    std::set<std::string> names = file_names(cache_folder(), "Cache*.ico");
     for (const std::string& name : cache_files_at_start)
       names.erase(name);
     for (const std::string& name : planted)
@@ -212,7 +191,7 @@ class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
     planted.assign(names.begin(), names.end());
     const std::string victim_folder = quoted(unix_path(victims));
     const std::string list_file = quoted(unix_path(names_file()));
-    const std::string temp = quoted(unix_path(temp_folder()));
+    const std::string temp = quoted(unix_path(cache_folder()));
     // The host's shell gets the command inside double quotes: it holds single quotes only.
     std::string command = "cd " + victim_folder + " && ";
     if (GetParam().kind != LinkKind::dangling_symbolic)
@@ -245,15 +224,15 @@ class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
   const std::string icon = source_folder() + "small.ico";
   std::set<std::string> cache_files_at_start;
   std::vector<std::string> planted;
+  ScratchFiles sources;
+  DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
 TEST_P(PlantedLinks, AreNeverWrittenThrough) {
-  Program program(program_file());
-  ASSERT_TRUE(program.ready());
   // The program waits in its open-file dialog while the links are planted, so that its first
   // draw comes within moments of the planting.
-  PostMessageA(program.child(按钮2), BM_CLICK, 0, 0);
-  const HWND dialog = testkit::wait_for_open_dialog(program.driver(), "请选择图标路径:");
+  program.click(按钮2);
+  const HWND dialog = wait_for_open_dialog(program, kIconDialogTitle);
   ASSERT_NE(dialog, nullptr);
 
   constexpr std::uint32_t kWindow = 20000;
@@ -263,12 +242,12 @@ TEST_P(PlantedLinks, AreNeverWrittenThrough) {
     names.erase(name);  // an earlier run's file: nothing to plant there
   ASSERT_TRUE(plant(names)) << "could not plant " << names.size() << " links";
 
-  testkit::confirm_file(dialog, icon);
+  confirm_file(dialog, icon);
   // The field is filled just before the capture and the status set at its end; the program
   // answers both reads only between handlers. Finding names in a folder of thousands of
   // entries is slow under Wine.
   ASSERT_TRUE(wait_until(
-      [&] { return program.text(编辑框_图标路径) == icon && program.status() == kWaiting; },
+      [&] { return program.field(编辑框_图标路径) == icon && program.status() == kWaiting; },
       std::chrono::seconds(60)));
   ASSERT_LT(GetTickCount() - first, kWindow)
       << "the browse came after the planted names: nothing was tried";
@@ -277,7 +256,7 @@ TEST_P(PlantedLinks, AreNeverWrittenThrough) {
   // The capture went to a name of its own, as a file of its own.
   const std::set<std::string> made = new_cache_files();
   ASSERT_EQ(made.size(), 1u) << "the capture wrote no file of its own";
-  EXPECT_GT(read_bytes(temp_folder() + *made.begin()).size(), 6u);
+  EXPECT_GT(read_bytes(cache_folder() + *made.begin()).size(), 6u);
   EXPECT_TRUE(wait_until([&] { return program.preview_shows_something(); }));
 }
 

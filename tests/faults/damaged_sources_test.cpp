@@ -8,21 +8,23 @@
 #include <iterator>
 #include <map>
 
-#include "fault_support.h"
+#include "dialog_driver.h"
+#include "icon_bytes.h"
 #include "pe_damage.h"
+#include "program_driver.h"
+#include "program_texts.h"
 #include "registry_snapshot.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
-
-using testkit::wait_until;
 
 std::string damaged_folder() {
   return test_program_folder() + "damaged\\";
 }
 
 std::string icon_fixture(const std::string& name) {
-  return testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
+  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
 
 std::string notepad() {
@@ -55,12 +57,10 @@ const Module& groups() {
 // Where the last image of an icon file ends, from its own directory.
 std::size_t icon_file_end(const Bytes& icon) {
   std::size_t end = 0;
-  const std::size_t count = icon.size() >= 6 ? (icon[4] | icon[5] << 8) : 0;
+  const std::size_t count = icon.size() >= 6 ? get_u16(icon, 4) : 0;
   for (std::size_t i = 0; i < count && 6 + 16 * i + 16 <= icon.size(); ++i) {
-    const std::uint8_t* entry = icon.data() + 6 + 16 * i;
-    const std::size_t size = entry[8] | entry[9] << 8 | entry[10] << 16 | entry[11] << 24;
-    const std::size_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24;
-    end = std::max(end, offset + size);
+    const Entry entry = get_entry(icon, 6 + 16 * i);
+    end = std::max<std::size_t>(end, entry.offset + entry.size);
   }
   return end;
 }
@@ -157,49 +157,50 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
   static void SetUpTestSuite() {
     CreateDirectoryA(damaged_folder().c_str(), nullptr);
     write_bytes(good_icon(), read_bytes(icon_fixture("stored_out_of_order.ico")));
-    registry_before = new testkit::RegistrySnapshot(testkit::take_classes_snapshot());
+    registry_before = new RegistrySnapshot(take_classes_snapshot());
   }
   static void TearDownTestSuite() {
-    EXPECT_EQ(testkit::classes_differences(*registry_before, testkit::take_classes_snapshot()),
+    EXPECT_EQ(classes_differences(*registry_before, take_classes_snapshot()),
               std::set<std::string>{});
     delete registry_before;
+    DeleteFileA(good_icon().c_str());
+    RemoveDirectoryA(damaged_folder().c_str());
   }
 
   void SetUp() override {
     ASSERT_TRUE(read_resource_layout(groups().bytes)) << "the fixture module was not read";
     ASSERT_TRUE(read_resource_layout(module(notepad()).bytes)) << "notepad.exe was not read";
-    ASSERT_TRUE(write_bytes(path_of(GetParam()), GetParam().make()));
-    cache_files_at_start = file_names(temp, "Cache*.ico");
+    ASSERT_TRUE(write_bytes(damaged.add(path_of(GetParam())), GetParam().make()));
+    ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
 
-  // The good captures of the test leave their cache files; only those made here go.
-  void TearDown() override {
-    for (const std::string& name : file_names(temp, "Cache*.ico"))
-      if (!cache_files_at_start.count(name))
-        DeleteFileA((temp + name).c_str());
+  // Picks the file through the icon browse; true when the browse ran to its end and took it.
+  bool icon_browse(const std::string& path) {
+    return browse(program, 按钮2, Answer::kConfirm, path) && program.field(编辑框_图标路径) == path;
   }
 
-  static testkit::RegistrySnapshot* registry_before;
-  const std::string temp = windows_folder() + "Temp\\";
-  std::set<std::string> cache_files_at_start;
+  static RegistrySnapshot* registry_before;
+  // The good captures of the test leave cache files; they go, with the damaged file, after the
+  // program has ended.
+  ScratchFiles damaged;
+  NewCacheFiles cache_files;
+  DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
-testkit::RegistrySnapshot* DamagedSource::registry_before = nullptr;
+RegistrySnapshot* DamagedSource::registry_before = nullptr;
 
 TEST_P(DamagedSource, WritesNothingAndClearsThePreview) {
-  Program program(program_file());
-  ASSERT_TRUE(program.ready());
-  ASSERT_TRUE(program.icon_browse(good_icon()));
+  ASSERT_TRUE(icon_browse(good_icon()));
   ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }))
       << "the good icon never showed, so clearing it would prove nothing";
 
-  const std::set<std::string> cache_files = file_names(temp, "Cache*.ico");
-  const bool came_back = program.icon_browse(path_of(GetParam()));
+  const std::set<std::string> captured = cache_files.names();
+  const bool came_back = icon_browse(path_of(GetParam()));
   ASSERT_TRUE(program.answers()) << "the program crashed or hangs";
   EXPECT_TRUE(came_back) << "the browse did not end as expected: " << program.status();
   EXPECT_EQ(program.status(), kWaiting);
-  EXPECT_EQ(program.driver().message_box(), nullptr);
-  EXPECT_EQ(file_names(temp, "Cache*.ico"), cache_files) << "a cache file was written";
+  EXPECT_EQ(program.message_box(), nullptr);
+  EXPECT_EQ(cache_files.names(), captured) << "a cache file was written";
   EXPECT_TRUE(wait_until([&] { return program.preview_is_empty(); }))
       << "the previous picture stayed or something was drawn";
 }

@@ -5,15 +5,15 @@
 
 #include <cstdlib>
 
-#include "fault_support.h"
 #include "icons/win32_icon_extraction.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
 
 std::string small_disk() {
   const char* host = std::getenv("HEMU_SMALL_DISK");
-  return host && *host ? testkit::windows_path(host) + "\\" : std::string();
+  return host && *host ? windows_path(host) + "\\" : std::string();
 }
 
 // Fills the disk up to `left` free bytes, as far as the disk allows.
@@ -30,7 +30,19 @@ struct Case {
   ULONGLONG left;  // free bytes when the extraction starts; 0: the disk as mounted
 };
 
-class DiskFull : public ::testing::TestWithParam<Case> {};
+class DiskFull : public ::testing::TestWithParam<Case> {
+ protected:
+  // The disk is emptied for the next case whatever happened in this one.
+  void TearDown() override {
+    const std::string disk = small_disk();
+    if (!disk.empty())
+      for (const std::string& name : file_names(disk, "*"))
+        DeleteFileA((disk + name).c_str());
+    DeleteFileA(full_target.c_str());
+  }
+
+  const std::string full_target = test_program_folder() + "disk_full_reference.ico";
+};
 
 TEST_P(DiskFull, TheTargetKeepsWhatWasWrittenAndNothingElseAppears) {
   const std::string disk = small_disk();
@@ -39,12 +51,10 @@ TEST_P(DiskFull, TheTargetKeepsWhatWasWrittenAndNothingElseAppears) {
     GTEST_SKIP() << "no small disk to fill: " << (why ? why : "the test ran without its script");
   }
   // A 32-pixel image and a 256-pixel PNG of a quarter megabyte: more than the disk holds.
-  const std::string source = testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/png.dll");
-  const std::string full_target = test_program_folder() + "disk_full_reference.ico";
+  const std::string source = windows_path(std::string(HEMU_ICON_FIXTURES) + "/png.dll");
   DeleteFileA(full_target.c_str());
   extract_icon(source, full_target);
   const Bytes full = read_bytes(full_target);
-  DeleteFileA(full_target.c_str());
   ULARGE_INTEGER capacity{};
   ASSERT_TRUE(GetDiskFreeSpaceExA(disk.c_str(), nullptr, &capacity, nullptr));
   ASSERT_GT(full.size(), capacity.QuadPart) << "the icon would fit: the disk never fills";
@@ -68,9 +78,6 @@ TEST_P(DiskFull, TheTargetKeepsWhatWasWrittenAndNothingElseAppears) {
   std::set<std::string> after = file_names(disk, "*");
   after.erase("Cache0123456789.ico");
   EXPECT_EQ(after, before) << "other files appeared on the disk";
-
-  for (const std::string& name : file_names(disk, "*"))
-    DeleteFileA((disk + name).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DiskFull,

@@ -6,21 +6,18 @@
 
 #include <climits>
 
-#include "fault_support.h"
+#include "dialog_driver.h"
+#include "icon_bytes.h"
+#include "program_driver.h"
+#include "program_texts.h"
 #include "registry_snapshot.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
 
-using testkit::wait_until;
-
 std::string source_folder() {
   return test_program_folder() + "sizes\\";
-}
-
-void put_u32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // A good 32-pixel, 32-bit icon image (header, opaque pixels, mask) in an icon file, with one
@@ -31,21 +28,14 @@ Bytes icon_with_field(std::size_t field, std::int32_t value) {
   put_u32(image, 0, 40);
   put_u32(image, 4, 32);
   put_u32(image, 8, 64);
-  image[12] = 1;
-  image[14] = 32;
+  put_u16(image, 12, 1);
+  put_u16(image, 14, 32);
   for (std::size_t i = 40; i < 40 + 32 * 32 * 4; ++i)
     image[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 0xFF : i * 5);
   put_u32(image, field, static_cast<std::uint32_t>(value));
-
-  Bytes file(6 + 16);
-  file[2] = 1;                  // type: icon
-  file[4] = 1;                  // one image
-  file[6] = 32, file[7] = 32;   // as the directory lists it
-  file[10] = 1, file[12] = 32;  // planes, bits per pixel
-  put_u32(file, 14, static_cast<std::uint32_t>(image.size()));
-  put_u32(file, 18, 6 + 16);
-  file.insert(file.end(), image.begin(), image.end());
-  return file;
+  // As the directory lists it: 32 pixels, one plane, 32 bits per pixel.
+  const Entry entry{32, 32, 0, 0, 1, 32, static_cast<std::uint32_t>(image.size()), 6 + 16};
+  return icon_file({entry}, {image});
 }
 
 struct SizeCase {
@@ -80,64 +70,62 @@ class ImpossibleSize : public ::testing::TestWithParam<SizeCase> {
   static void SetUpTestSuite() {
     CreateDirectoryA(source_folder().c_str(), nullptr);
     write_bytes(good_icon(), icon_with_field(kWidth, 32));
-    registry_before = new testkit::RegistrySnapshot(testkit::take_classes_snapshot());
+    registry_before = new RegistrySnapshot(take_classes_snapshot());
   }
   static void TearDownTestSuite() {
-    EXPECT_EQ(testkit::classes_differences(*registry_before, testkit::take_classes_snapshot()),
+    EXPECT_EQ(classes_differences(*registry_before, take_classes_snapshot()),
               std::set<std::string>{});
     delete registry_before;
+    DeleteFileA(good_icon().c_str());
+    RemoveDirectoryA(source_folder().c_str());
   }
 
   void SetUp() override {
-    ASSERT_TRUE(write_bytes(path(), icon_with_field(GetParam().field, GetParam().value)));
-    cache_files_at_start = file_names(temp, "Cache*.ico");
-  }
-  void TearDown() override {
-    for (const std::string& name : file_names(temp, "Cache*.ico"))
-      if (!cache_files_at_start.count(name))
-        DeleteFileA((temp + name).c_str());
+    ASSERT_TRUE(
+        write_bytes(sources.add(path()), icon_with_field(GetParam().field, GetParam().value)));
+    ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
 
   std::string path() const { return source_folder() + GetParam().name + ".ico"; }
   static std::string good_icon() { return source_folder() + "good.ico"; }
 
-  static testkit::RegistrySnapshot* registry_before;
-  const std::string temp = windows_folder() + "Temp\\";
-  std::set<std::string> cache_files_at_start;
+  static RegistrySnapshot* registry_before;
+  // The source and the cache files go after the program has ended.
+  ScratchFiles sources;
+  NewCacheFiles cache_files;
+  DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
-testkit::RegistrySnapshot* ImpossibleSize::registry_before = nullptr;
+RegistrySnapshot* ImpossibleSize::registry_before = nullptr;
 
 TEST_P(ImpossibleSize, ShowsNothingAndChangesNothingElse) {
-  Program program(program_file());
-  ASSERT_TRUE(program.ready());
-  program.set(编辑框_程序路径, "C:\\apps\\editor.exe");
-  program.set(编辑框_后缀名, "hemusize");
-  ASSERT_TRUE(program.icon_browse(good_icon()));
+  program.set_field(编辑框_程序路径, "C:\\apps\\editor.exe");
+  program.set_field(编辑框_后缀名, "hemusize");
+  ASSERT_TRUE(browse(program, 按钮2, Answer::kConfirm, good_icon()));
   ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }))
       << "the good icon never showed, so clearing it would prove nothing";
 
-  const std::set<std::string> cache_files = file_names(temp, "Cache*.ico");
-  const bool came_back = program.icon_browse(path());
+  const std::set<std::string> before = cache_files.names();
+  const ::testing::AssertionResult came_back = browse(program, 按钮2, Answer::kConfirm, path());
   if (!program.answers()) {
     DWORD exit_code = 0;
-    program.driver().wait_for_exit(&exit_code, std::chrono::seconds(5));
+    program.wait_for_exit(&exit_code, std::chrono::seconds(5));
     FAIL() << "the program ended or hangs; exit code 0x" << std::hex << exit_code;
   }
-  EXPECT_TRUE(came_back) << "the browse did not end as expected: " << program.status();
+  EXPECT_TRUE(came_back) << "status: " << program.status();
   EXPECT_EQ(program.status(), kWaiting);
-  EXPECT_EQ(program.driver().message_box(), nullptr);
+  EXPECT_EQ(program.message_box(), nullptr);
   EXPECT_TRUE(wait_until([&] { return program.preview_is_empty(); }))
       << "the previous picture stayed or something was drawn";
   // The capture itself is that of any icon file: one new cache file holding the image.
-  std::set<std::string> made = file_names(temp, "Cache*.ico");
-  for (const std::string& name : cache_files)
+  std::set<std::string> made = cache_files.names();
+  for (const std::string& name : before)
     made.erase(name);
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(read_bytes(temp + *made.begin()).size(), read_bytes(path()).size());
-  EXPECT_EQ(program.text(编辑框_程序路径), "C:\\apps\\editor.exe");
-  EXPECT_EQ(program.text(编辑框_后缀名), "hemusize");
-  EXPECT_EQ(program.text(编辑框_图标路径), path());
+  EXPECT_EQ(read_bytes(cache_folder() + *made.begin()).size(), read_bytes(path()).size());
+  EXPECT_EQ(program.field(编辑框_程序路径), "C:\\apps\\editor.exe");
+  EXPECT_EQ(program.field(编辑框_后缀名), "hemusize");
+  EXPECT_EQ(program.field(编辑框_图标路径), path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ImpossibleSize, ::testing::ValuesIn(kCases),

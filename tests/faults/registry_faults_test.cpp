@@ -7,54 +7,41 @@
 
 #include <memory>
 
-#include "fault_support.h"
+#include "program_driver.h"
+#include "program_texts.h"
 #include "registry_denial.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
 
-using testkit::RegistryValue;
-using testkit::text_bytes;
 using Lines = std::set<std::string>;
 
 std::string notepad() {
   return windows_folder() + "notepad.exe";
 }
 
-// Keys made by the test, deleted with everything under them at its end.
-class ScratchKeys {
- public:
-  ScratchKeys() = default;
-  ScratchKeys(const ScratchKeys&) = delete;
-  ScratchKeys& operator=(const ScratchKeys&) = delete;
-  ~ScratchKeys() {
-    for (const std::string& key : keys_)
-      testkit::delete_tree(key);
-  }
-  std::string add(const std::string& key) {
-    keys_.push_back(key);
-    return key;
-  }
-
- private:
-  std::vector<std::string> keys_;
-};
-
 class RegistryFaults : public ::testing::Test {
  protected:
   void start(const std::string& file, const std::string& arguments = "") {
-    program = std::make_unique<Program>(file, arguments);
+    program = std::make_unique<DrivenProgram>(file, arguments);
     ASSERT_TRUE(program->ready()) << "the program's window did not show";
+  }
+
+  // Presses the associate button; the box that shows, or null once the status reads `settled`.
+  HWND press(const std::string& settled) {
+    program->click(按钮3);
+    return program->wait_for_box_or_status(settled);
   }
 
   // Presses the associate button and answers the box the press must show, which comes before
   // the status that says the same.
   void expect_reported(const std::string& box_text, const std::string& status) {
-    HWND box = program->press(status);
+    HWND box = press(status);
     ASSERT_NE(box, nullptr) << "the failure was not reported; status: " << program->status();
-    EXPECT_EQ(program->driver().text(box), kCaption);
+    EXPECT_EQ(program->text(box), kCaption);
     EXPECT_EQ(DrivenProgram::message_box_text(box), box_text);
     EXPECT_NE(program->status(), status) << "the status came before the box";
     DrivenProgram::dismiss(box);
@@ -62,26 +49,24 @@ class RegistryFaults : public ::testing::Test {
     EXPECT_TRUE(program->answers());
   }
 
-  ScratchKeys keys;  // outlives the program and the denials
-  std::unique_ptr<Program> program;
+  // Both outlive the program and the denials.
+  ScratchKeys keys;
+  ScratchFiles files;
+  std::unique_ptr<DrivenProgram> program;
 };
 
-constexpr char kRegistryFailedBox[] = "写入注册表失败！请检查程序是否拥有相关权限";
-constexpr char kRemovalFailedBox[] = "取消关联失败！请检查程序是否拥有相关权限";
-
 TEST_F(RegistryFaults, AClassKeyItCannotWriteIsReportedAfterTheRestIsWritten) {
-  const std::string class_name = keys.add(testkit::scratch_name("HemuFaultLocked"));
-  const std::string extension = testkit::scratch_name("hemufaultlocked");
+  const std::string class_name = keys.add(scratch_name("HemuFaultLocked"));
+  const std::string extension = scratch_name("hemufaultlocked");
   keys.add("." + extension);
-  testkit::put_raw_value(class_name, "", REG_SZ, text_bytes("Before"));
+  put_raw_value(class_name, "", REG_SZ, text_bytes("Before"));
 
   // The stored copy is made from a file of the test's own, named in the cached icon path.
-  ScratchFiles files;
-  const std::string icon_name = testkit::scratch_name("HemuFaultIcon") + ".ico";
-  const std::string icon = files.add(windows_folder() + "Temp\\" + icon_name);
-  files.add(windows_folder() + "QVFileRel\\" + icon_name);
+  const std::string icon_name = scratch_name("HemuFaultIcon") + ".ico";
+  const std::string icon = files.add(cache_folder() + icon_name);
+  files.add(store_folder() + icon_name);
   ASSERT_TRUE(write_bytes(icon, Bytes{0, 0, 1, 0, 0, 0}));
-  ASSERT_NO_FATAL_FAILURE(start(bound_program_file(), "--icon \"" + icon + "\""));
+  ASSERT_NO_FATAL_FAILURE(start(HEMU_BOUND_PROGRAM_FILE, "--icon \"" + icon + "\""));
 
   // Only the key's own values are denied: Wine would let its subkeys be made anyway.
   const AccessDenied denial(class_name, KEY_SET_VALUE);
@@ -89,55 +74,52 @@ TEST_F(RegistryFaults, AClassKeyItCannotWriteIsReportedAfterTheRestIsWritten) {
   if (!refused(class_name, KEY_SET_VALUE))
     GTEST_SKIP() << kIgnoredDenial;
 
-  program->set(编辑框_程序路径, notepad());
-  program->set(编辑框_后缀名, extension);
-  program->set(编辑框_文件类型, "Locked Document");
-  program->set(编辑框_关联名, class_name);
-  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  ASSERT_NO_FATAL_FAILURE(expect_reported(kRegistryFailedBox, "写入注册表失败"));
+  program->set_field(编辑框_程序路径, notepad());
+  program->set_field(编辑框_后缀名, extension);
+  program->set_field(编辑框_文件类型, "Locked Document");
+  program->set_field(编辑框_关联名, class_name);
+  const RegistrySnapshot before = take_classes_snapshot();
+  ASSERT_NO_FATAL_FAILURE(expect_reported(kRegistryFailedBox, kRegistryFailed));
 
   // The class's description and edit flags could not be written; every entry after them was.
   const std::string root = "HKCR\\" + class_name;
-  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()),
+  EXPECT_EQ(classes_differences(before, take_classes_snapshot()),
             (Lines{"+" + root + "\\DefaultIcon", "+" + root + "\\DefaultIcon|",
                    "+" + root + "\\Shell", "+" + root + "\\Shell\\Open",
                    "+" + root + "\\Shell\\Open\\Command", "+" + root + "\\Shell\\Open\\Command|",
                    "+HKCR\\." + extension, "+HKCR\\." + extension + "|"}));
-  EXPECT_EQ(testkit::raw_value(class_name, ""), (RegistryValue{REG_SZ, text_bytes("Before")}));
-  EXPECT_FALSE(testkit::raw_value(class_name, "EditFlags"));
-  EXPECT_EQ(
-      testkit::raw_value(class_name + "\\DefaultIcon", ""),
-      (RegistryValue{REG_SZ, text_bytes(windows_folder() + "QVFileRel\\" + icon_name + ",0")}));
-  EXPECT_EQ(testkit::raw_value("." + extension, ""),
-            (RegistryValue{REG_SZ, text_bytes(class_name)}));
+  EXPECT_EQ(raw_value(class_name, ""), (RegistryValue{REG_SZ, text_bytes("Before")}));
+  EXPECT_FALSE(raw_value(class_name, "EditFlags"));
+  EXPECT_EQ(raw_value(class_name + "\\DefaultIcon", ""),
+            (RegistryValue{REG_SZ, text_bytes(store_folder() + icon_name + ",0")}));
+  EXPECT_EQ(raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes(class_name)}));
 }
 
 TEST_F(RegistryFaults, AClassKeyItCannotDeleteStaysAndIsReportedAfterTheRemovalWentOn) {
-  const std::string class_name = keys.add(testkit::scratch_name("HemuFaultKept"));
-  const std::string extension = testkit::scratch_name("hemufaultkept");
+  const std::string class_name = keys.add(scratch_name("HemuFaultKept"));
+  const std::string extension = scratch_name("hemufaultkept");
   keys.add("." + extension);
-  testkit::put_raw_value("." + extension, "", REG_SZ, text_bytes(class_name));
-  testkit::put_raw_value(class_name, "", REG_SZ, text_bytes("Kept Document"));
-  testkit::put_raw_value(class_name + "\\Shell\\Open\\Command", "", REG_SZ,
-                         text_bytes("\"x.exe\" \"%1\""));
-  testkit::put_raw_value(class_name + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
-  ASSERT_NO_FATAL_FAILURE(start(program_file()));
+  put_raw_value("." + extension, "", REG_SZ, text_bytes(class_name));
+  put_raw_value(class_name, "", REG_SZ, text_bytes("Kept Document"));
+  put_raw_value(class_name + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("\"x.exe\" \"%1\""));
+  put_raw_value(class_name + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+  ASSERT_NO_FATAL_FAILURE(start(HEMU_PROGRAM_FILE));
 
   const AccessDenied denial(class_name + "\\DefaultIcon", DELETE);
   ASSERT_TRUE(denial.set()) << "RegSetKeySecurity failed";
   if (!refused(class_name + "\\DefaultIcon", DELETE))
     GTEST_SKIP() << kIgnoredDenial;
 
-  program->set(编辑框_后缀名, extension);
-  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  ASSERT_NO_FATAL_FAILURE(expect_reported(kRemovalFailedBox, "取消关联失败"));
+  program->set_field(编辑框_后缀名, extension);
+  const RegistrySnapshot before = take_classes_snapshot();
+  ASSERT_NO_FATAL_FAILURE(expect_reported(kRemovalFailedBox, kRemovalFailed));
 
   // The verb's keys go; the icon key stays, and with it the class key that holds it.
   const std::string root = "HKCR\\" + class_name;
-  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()),
+  EXPECT_EQ(classes_differences(before, take_classes_snapshot()),
             (Lines{"-" + root + "\\Shell", "-" + root + "\\Shell\\Open",
                    "-" + root + "\\Shell\\Open\\Command", "~HKCR\\." + extension + "|"}));
-  EXPECT_EQ(testkit::raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes("")}));
+  EXPECT_EQ(raw_value("." + extension, ""), (RegistryValue{REG_SZ, text_bytes("")}));
 }
 
 TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndIsReportedAfterTheRest) {
@@ -146,30 +128,29 @@ TEST_F(RegistryFaults, AnExtensionItCannotWriteKeepsItsDefaultAndIsReportedAfter
   };
   std::vector<Listed> listed(2);
   for (Listed& entry : listed) {
-    entry.extension = keys.add("." + testkit::scratch_name("hemufaultstuck")).substr(1);
-    entry.class_name = keys.add(testkit::scratch_name("HemuFaultStuck"));
-    testkit::put_raw_value("." + entry.extension, "", REG_SZ, text_bytes(entry.class_name));
-    testkit::put_raw_value(entry.class_name + "\\Shell\\Open\\Command", "", REG_SZ,
-                           text_bytes("x.exe"));
+    entry.extension = keys.add("." + scratch_name("hemufaultstuck")).substr(1);
+    entry.class_name = keys.add(scratch_name("HemuFaultStuck"));
+    put_raw_value("." + entry.extension, "", REG_SZ, text_bytes(entry.class_name));
+    put_raw_value(entry.class_name + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
   }
-  ASSERT_NO_FATAL_FAILURE(start(program_file()));
+  ASSERT_NO_FATAL_FAILURE(start(HEMU_PROGRAM_FILE));
 
   const AccessDenied denial("." + listed[0].extension, KEY_SET_VALUE);
   ASSERT_TRUE(denial.set()) << "RegSetKeySecurity failed";
   if (!refused("." + listed[0].extension, KEY_SET_VALUE))
     GTEST_SKIP() << kIgnoredDenial;
 
-  program->set(编辑框_后缀名, listed[0].extension + "|" + listed[1].extension);
-  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  ASSERT_NO_FATAL_FAILURE(expect_reported(kRemovalFailedBox, "取消关联失败"));
+  program->set_field(编辑框_后缀名, listed[0].extension + "|" + listed[1].extension);
+  const RegistrySnapshot before = take_classes_snapshot();
+  ASSERT_NO_FATAL_FAILURE(expect_reported(kRemovalFailedBox, kRemovalFailed));
 
   // Both classes go; the first extension keeps its default, the one after it is emptied.
   Lines expected{"~HKCR\\." + listed[1].extension + "|"};
   for (const Listed& entry : listed)
     for (const char* key : {"", "\\Shell", "\\Shell\\Open", "\\Shell\\Open\\Command"})
       expected.insert("-HKCR\\" + entry.class_name + key);
-  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()), expected);
-  EXPECT_EQ(testkit::raw_value("." + listed[0].extension, ""),
+  EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
+  EXPECT_EQ(raw_value("." + listed[0].extension, ""),
             (RegistryValue{REG_SZ, text_bytes(listed[0].class_name)}));
 }
 
@@ -210,36 +191,36 @@ TEST_F(RegistryFaults, ExtensionDefaultsThatAreNoTextNameNoClassAndBecomeEmptyTe
   std::string extension_list;
   std::vector<std::string> extensions;
   for (const OddDefault& odd : kOddDefaults) {
-    const std::string extension = testkit::scratch_name("hemufaultodd");
+    const std::string extension = scratch_name("hemufaultodd");
     keys.add("." + extension);
-    std::string decoy = testkit::scratch_name("HemuFaultDecoy");
+    std::string decoy = scratch_name("HemuFaultDecoy");
     if (odd.type == REG_DWORD)
       decoy = "HfD";
     if (odd.has_decoy) {
       keys.add(decoy);
-      testkit::put_raw_value(decoy + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
-      testkit::put_raw_value(decoy + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
+      put_raw_value(decoy + "\\Shell\\Open\\Command", "", REG_SZ, text_bytes("x.exe"));
+      put_raw_value(decoy + "\\DefaultIcon", "", REG_SZ, text_bytes("x.ico,0"));
     }
-    testkit::put_raw_value("." + extension, "", odd.type, odd.data(decoy));
-    ASSERT_TRUE(testkit::raw_value("." + extension, "")) << odd.what;
+    put_raw_value("." + extension, "", odd.type, odd.data(decoy));
+    ASSERT_TRUE(raw_value("." + extension, "")) << odd.what;
     extensions.push_back(extension);
     extension_list += (extension_list.empty() ? "" : "|") + extension;
   }
-  ASSERT_NO_FATAL_FAILURE(start(program_file()));
+  ASSERT_NO_FATAL_FAILURE(start(HEMU_PROGRAM_FILE));
 
-  program->set(编辑框_后缀名, extension_list);
-  const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
-  EXPECT_EQ(program->press("取消关联成功"), nullptr) << "a default that is no text was reported";
-  EXPECT_EQ(program->status(), "取消关联成功");
+  program->set_field(编辑框_后缀名, extension_list);
+  const RegistrySnapshot before = take_classes_snapshot();
+  EXPECT_EQ(press(kRemoved), nullptr) << "a default that is no text was reported";
+  EXPECT_EQ(program->status(), kRemoved);
   EXPECT_TRUE(program->answers());
 
   Lines expected;
   for (std::size_t i = 0; i < extensions.size(); ++i) {
     SCOPED_TRACE(kOddDefaults[i].what);
     expected.insert("~HKCR\\." + extensions[i] + "|");
-    EXPECT_EQ(testkit::raw_value("." + extensions[i], ""), (RegistryValue{REG_SZ, text_bytes("")}));
+    EXPECT_EQ(raw_value("." + extensions[i], ""), (RegistryValue{REG_SZ, text_bytes("")}));
   }
-  EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()), expected);
+  EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected);
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 // registry untouched; each browse must write nothing and clear the preview.
 #include <gtest/gtest.h>
 
-#include "fault_support.h"
+#include "dialog_driver.h"
+#include "program_driver.h"
+#include "program_texts.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
-
-using testkit::DrivenProgram;
-using testkit::wait_until;
 
 std::string notepad() {
   return windows_folder() + "notepad.exe";
@@ -20,23 +20,19 @@ std::string notepad() {
 
 class StoreFaults : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.ready()) << "the program's window did not show";
-    cache_files_at_start = file_names(temp, "Cache*.ico");
-  }
+  void SetUp() override { ASSERT_TRUE(program.ready()) << "the program's window did not show"; }
 
-  void TearDown() override {
-    for (const std::string& name : file_names(temp, "Cache*.ico"))
-      if (!cache_files_at_start.count(name))
-        DeleteFileA((temp + name).c_str());
+  // Picks the file through the icon browse; true when the browse ran to its end and took it.
+  bool icon_browse(const std::string& path) {
+    return browse(program, 按钮2, Answer::kConfirm, path) && program.field(编辑框_图标路径) == path;
   }
 
   // Captures notepad's icon; returns the name of the cache file it wrote.
   std::string capture_good_icon() {
-    const std::set<std::string> before = file_names(temp, "Cache*.ico");
-    if (!program.icon_browse(notepad()))
+    const std::set<std::string> before = cache_files.names();
+    if (!icon_browse(notepad()))
       return std::string();
-    for (const std::string& name : file_names(temp, "Cache*.ico"))
+    for (const std::string& name : cache_files.names())
       if (!before.count(name))
         return name;
     return std::string();
@@ -45,31 +41,30 @@ class StoreFaults : public ::testing::Test {
   // Fills the fields for an association and presses: the copy must fail with its box, then its
   // status, and nothing may reach the registry.
   void expect_copy_failure() {
-    const std::string extension = testkit::scratch_name("hemufault");
-    const std::string class_name = testkit::scratch_name("HemuFaultClass");
-    program.set(编辑框_程序路径, notepad());
-    program.set(编辑框_后缀名, extension);
-    program.set(编辑框_文件类型, "Fault Document");
-    program.set(编辑框_关联名, class_name);
-    const testkit::RegistrySnapshot before = testkit::take_classes_snapshot();
+    const std::string extension = keys.add("." + scratch_name("hemufault")).substr(1);
+    const std::string class_name = keys.add(scratch_name("HemuFaultClass"));
+    program.set_field(编辑框_程序路径, notepad());
+    program.set_field(编辑框_后缀名, extension);
+    program.set_field(编辑框_文件类型, "Fault Document");
+    program.set_field(编辑框_关联名, class_name);
+    const RegistrySnapshot before = take_classes_snapshot();
 
-    HWND box = program.press("文件关联完毕");
-    ASSERT_NE(box, nullptr) << "no box; status: " << program.status();
-    EXPECT_EQ(program.driver().text(box), kCaption);
-    EXPECT_EQ(DrivenProgram::message_box_text(box), kCopyFailedBox);
-    EXPECT_NE(program.status(), "保存关联图标失败") << "the status came before the box";
-    DrivenProgram::dismiss(box);
-    EXPECT_TRUE(wait_until([&] { return program.status() == "保存关联图标失败"; }))
+    program.click(按钮3);
+    ASSERT_NE(program.wait_for_box_or_status(kAssociated), nullptr)
+        << "no box; status: " << program.status();
+    EXPECT_NE(program.status(), kCopyFailedStatus) << "the status came before the box";
+    ASSERT_TRUE(answer_box(program, kCopyFailedBox));
+    EXPECT_TRUE(wait_until([&] { return program.status() == kCopyFailedStatus; }))
         << program.status();
     EXPECT_TRUE(program.answers());
-    EXPECT_EQ(testkit::classes_differences(before, testkit::take_classes_snapshot()),
-              std::set<std::string>{});
+    EXPECT_EQ(classes_differences(before, take_classes_snapshot()), std::set<std::string>{});
   }
 
-  const std::string temp = windows_folder() + "Temp\\";
   const std::string store = windows_folder() + "QVFileRel";
-  std::set<std::string> cache_files_at_start;
-  Program program{program_file()};
+  // Both outlive the program, which is ended first.
+  ScratchKeys keys;
+  NewCacheFiles cache_files;
+  DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
 TEST_F(StoreFaults, AFileWhereTheStoreFolderGoesFailsTheCopy) {
@@ -109,7 +104,7 @@ TEST_F(StoreFaults, AReadOnlyStoreFolderFailsTheCopy) {
     ~Restore() { SetFileAttributesA(path.c_str(), attributes); }
   } restore{store, attributes};
 
-  const std::string probe = store + "\\" + testkit::scratch_name("probe") + ".ico";
+  const std::string probe = store + "\\" + scratch_name("probe") + ".ico";
   if (write_bytes(probe, Bytes{'x'})) {
     DeleteFileA(probe.c_str());
     GTEST_SKIP() << "this platform lets a program create files in a folder marked read-only "
@@ -120,7 +115,7 @@ TEST_F(StoreFaults, AReadOnlyStoreFolderFailsTheCopy) {
 }
 
 TEST_F(StoreFaults, NoCacheFolderMeansNoIconAndTheNextPressFails) {
-  ASSERT_TRUE(program.icon_browse(notepad()));
+  ASSERT_TRUE(icon_browse(notepad()));
   ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }));
 
   const MovedAside cache_folder(windows_folder() + "Temp");
@@ -128,9 +123,9 @@ TEST_F(StoreFaults, NoCacheFolderMeansNoIconAndTheNextPressFails) {
   ASSERT_FALSE(exists(windows_folder() + "Temp"));
   const std::set<std::string> aside_before = file_names(cache_folder.aside() + "\\", "*");
 
-  EXPECT_TRUE(program.icon_browse(notepad()));
+  EXPECT_TRUE(icon_browse(notepad()));
   EXPECT_EQ(program.status(), kWaiting);
-  EXPECT_EQ(program.driver().message_box(), nullptr);
+  EXPECT_EQ(program.message_box(), nullptr);
   EXPECT_TRUE(wait_until([&] { return program.preview_is_empty(); }));
   EXPECT_FALSE(exists(windows_folder() + "Temp")) << "the browse made the cache folder";
   EXPECT_EQ(file_names(cache_folder.aside() + "\\", "*"), aside_before);

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
-#include "fault_support.h"
+#include "program_driver.h"
+#include "program_texts.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
-
-using testkit::wait_until;
 
 constexpr char kUnrepresentableBox[] =
     "所选文件的路径含有系统代码页无法表示的字符，请将文件移到只含中英文字符的路径后再选择";
@@ -23,14 +23,13 @@ std::wstring wide_test_folder() {
 }
 
 std::string icon_fixture(const std::string& name) {
-  return testkit::windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
+  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
 
 struct BrowseCase {
   const char* name;
   Child button;
   Child field;
-  const char* title;
 };
 
 void PrintTo(const BrowseCase& c, std::ostream* out) {
@@ -38,8 +37,8 @@ void PrintTo(const BrowseCase& c, std::ostream* out) {
 }
 
 const BrowseCase kBrowses[] = {
-    {"IconBrowse", 按钮2, 编辑框_图标路径, "请选择图标路径:"},
-    {"ProgramBrowse", 按钮1, 编辑框_程序路径, "请选择关联主程序:"},
+    {"IconBrowse", 按钮2, 编辑框_图标路径},
+    {"ProgramBrowse", 按钮1, 编辑框_程序路径},
 };
 
 // The kinds of the box's children: its buttons and whether it shows an icon.
@@ -62,72 +61,66 @@ BOOL CALLBACK count_part(HWND child, LPARAM parts_address) {
 class UnrepresentablePath : public ::testing::TestWithParam<BrowseCase> {
  protected:
   void SetUp() override {
-    // "Señor": the n with a tilde has no character in code page 936.
-    folder = wide_test_folder() + L"Se\u00F1or\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::string fixture = icon_fixture("stored_out_of_order.ico");
     const std::wstring good(fixture.begin(), fixture.end());  // a path of ASCII letters
     ASSERT_TRUE(CopyFileW(good.c_str(), (folder + L"app.ico").c_str(), FALSE));
-    CopyFileW(good.c_str(), (folder + L"app.exe").c_str(), FALSE);
-    cache_files_at_start = file_names(temp, "Cache*.ico");
+    ASSERT_TRUE(CopyFileW(good.c_str(), (folder + L"app.exe").c_str(), FALSE));
+    ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
   void TearDown() override {
-    for (const std::string& name : file_names(temp, "Cache*.ico"))
-      if (!cache_files_at_start.count(name))
-        DeleteFileA((temp + name).c_str());
     DeleteFileW((folder + L"app.ico").c_str());
     DeleteFileW((folder + L"app.exe").c_str());
     RemoveDirectoryW(folder.c_str());
   }
 
-  std::wstring folder;
-  const std::string temp = windows_folder() + "Temp\\";
-  std::set<std::string> cache_files_at_start;
+  // "Señor": the n with a tilde has no character in code page 936.
+  const std::wstring folder = wide_test_folder() + L"Se\u00F1or\\";
+  NewCacheFiles cache_files;
+  DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
 TEST_P(UnrepresentablePath, IsReportedAndChangesNothing) {
-  Program program(program_file());
-  ASSERT_TRUE(program.ready());
   const std::string good = icon_fixture("stored_out_of_order.ico");
-  ASSERT_TRUE(program.icon_browse(good));
+  ASSERT_TRUE(browse(program, 按钮2, Answer::kConfirm, good));
   ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }));
   // The program browse would capture the program's icon were the icon field empty.
   if (GetParam().button == 按钮1)
-    program.set(编辑框_图标路径, "");
-  program.set(编辑框_程序路径, "C:\\apps\\editor.exe");
-  const std::string icon_field = program.text(编辑框_图标路径);
-  const std::string field_before = program.text(GetParam().field);
-  const std::set<std::string> cache_files = file_names(temp, "Cache*.ico");
+    program.set_field(编辑框_图标路径, "");
+  program.set_field(编辑框_程序路径, "C:\\apps\\editor.exe");
+  const std::string icon_field = program.field(编辑框_图标路径);
+  const std::string field_before = program.field(GetParam().field);
+  const std::set<std::string> before = cache_files.names();
 
-  PostMessageA(program.child(GetParam().button), BM_CLICK, 0, 0);
-  const HWND dialog = testkit::wait_for_open_dialog(program.driver(), GetParam().title);
+  program.click(GetParam().button);
+  const HWND dialog = wait_for_open_dialog(program, browse_title(GetParam().button));
   ASSERT_NE(dialog, nullptr);
   const std::wstring chosen = folder + (GetParam().button == 按钮1 ? L"app.exe" : L"app.ico");
   SendMessageTimeoutW(GetDlgItem(dialog, kFileNameBox), WM_SETTEXT, 0,
                       reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
-  testkit::press_ok(dialog);
+  press_ok(dialog);
 
   // The open-file dialog is a box of the same class: the program's own carries its caption.
   HWND box = nullptr;
   wait_until([&] {
-    box = testkit::find_top_level_window(program.driver().process_id(), "#32770", kCaption);
-    return box != nullptr || program.text(GetParam().field) != field_before;
+    box = find_top_level_window(program.process_id(), "#32770", kCaption);
+    return box != nullptr || program.field(GetParam().field) != field_before;
   });
-  ASSERT_NE(box, nullptr) << "no box; the field reads " << program.text(GetParam().field);
+  ASSERT_NE(box, nullptr) << "no box; the field reads " << program.field(GetParam().field);
   EXPECT_EQ(DrivenProgram::message_box_text(box), kUnrepresentableBox);
   BoxParts parts;
   EnumChildWindows(box, count_part, reinterpret_cast<LPARAM>(&parts));
   EXPECT_EQ(parts.buttons, 1) << "an error box has its OK button only";
   EXPECT_TRUE(parts.icon) << "an error box shows the error icon";
   DrivenProgram::dismiss(box);
-  ASSERT_TRUE(testkit::wait_until_command_done(program.driver(), dialog));
+  ASSERT_TRUE(wait_until_command_done(program, dialog));
 
-  EXPECT_EQ(program.text(编辑框_程序路径), "C:\\apps\\editor.exe");
-  EXPECT_EQ(program.text(编辑框_图标路径), icon_field);
-  EXPECT_EQ(file_names(temp, "Cache*.ico"), cache_files);
+  EXPECT_EQ(program.field(编辑框_程序路径), "C:\\apps\\editor.exe");
+  EXPECT_EQ(program.field(编辑框_图标路径), icon_field);
+  EXPECT_EQ(cache_files.names(), before);
   EXPECT_TRUE(program.preview_shows_something()) << "the preview lost its picture";
   EXPECT_EQ(program.status(), kWaiting);
-  EXPECT_EQ(program.driver().message_box(), nullptr);
+  EXPECT_EQ(program.message_box(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UnrepresentablePath, ::testing::ValuesIn(kBrowses),

@@ -13,6 +13,7 @@
 #include "recording_services.h"
 #include "recording_toolkit.h"
 #include "registry_scratch.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
@@ -21,24 +22,19 @@ using testkit::RecordingToolkit;
 using Strings = std::vector<std::string>;
 
 bool file_exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return testkit::exists(path);
 }
 
-std::string text_file() {
-  const std::string path = windows_folder() + "Temp\\" + testkit::scratch_name("notes") + ".txt";
-  const UniqueFile file(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  WriteFile(file.get(), "hello", 5, &written, nullptr);
+// A file of five bytes in the cache folder, deleted with the list.
+std::string text_file(testkit::ScratchFiles& made) {
+  const std::string path =
+      made.add(testkit::cache_folder() + testkit::scratch_name("notes") + ".txt");
+  testkit::write_bytes(path, {'h', 'e', 'l', 'l', 'o'});
   return path;
 }
 
 class BrowseOnWine : public ::testing::Test {
  protected:
-  ~BrowseOnWine() override {
-    for (const std::string& path : made)
-      DeleteFileA(path.c_str());
-  }
   void choose(const std::string& path) {
     toolkit.dialog_result = true;
     toolkit.dialog_file = path;
@@ -46,19 +42,19 @@ class BrowseOnWine : public ::testing::Test {
   void program_browse() {
     run_program_browse(services);
     if (cached.has_value())
-      made.push_back(cached.text());
+      made.add(cached.text());
   }
   void icon_browse() {
     run_icon_browse(services);
     if (cached.has_value())
-      made.push_back(cached.text());
+      made.add(cached.text());
   }
 
+  testkit::ScratchFiles made;
   RecordingToolkit toolkit;
   CachedIconPath cached;
   Win32IconCapture capture;
   BrowseServices services{toolkit, cached, capture};
-  std::vector<std::string> made;
 };
 
 const Strings kCaptureStatuses = {"正在提取文件图标...", "正在读取图标...", "等待用户输入"};
@@ -72,7 +68,7 @@ TEST_F(BrowseOnWine, ProgramBrowseCapturesTheProgramsIcon) {
   EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\windows\\notepad.exe");
   EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
   EXPECT_EQ(toolkit.statuses, kCaptureStatuses);
-  const std::string folder = windows_folder() + "Temp\\Cache";
+  const std::string folder = testkit::cache_folder() + "Cache";
   ASSERT_TRUE(cached.has_value());
   EXPECT_EQ(cached.text().compare(0, folder.size(), folder), 0) << cached.text();
   ASSERT_TRUE(file_exists(cached.text()));
@@ -119,8 +115,7 @@ TEST_F(BrowseOnWine, IconBrowseExtractsEveryTimeIntoANewFile) {
 }
 
 TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
-  const std::string notes = text_file();
-  made.push_back(notes);
+  const std::string notes = text_file(made);
   choose(notes);
   icon_browse();
   EXPECT_EQ(toolkit.statuses, kCaptureStatuses);
@@ -129,7 +124,12 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   EXPECT_FALSE(file_exists(cached.text()));
 
   toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-  toolkit.fields[Control::编辑框_后缀名] = testkit::scratch_name("hemunone");
+  // Made only if the press wrongly went through: the extension's key, and the class named
+  // after the extension text.
+  testkit::ScratchKeys keys;
+  const std::string extension = keys.add(testkit::scratch_name("hemunone"));
+  keys.add("." + extension);
+  toolkit.fields[Control::编辑框_后缀名] = extension;
   Win32Registry registry;
   Win32FileSystem files;
   Shell32Notifier shell;
@@ -153,7 +153,8 @@ TEST_F(BrowseOnWine, ProgramChosenAfterAnIconKeepsTheIcon) {
 }
 
 TEST(ReadFileBytes, ReadsWholeFilesAndRespectsWriters) {
-  const std::string path = text_file();
+  testkit::ScratchFiles made;
+  const std::string path = text_file(made);
   EXPECT_EQ(read_file_bytes(path), (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}));
   EXPECT_TRUE(read_file_bytes("").empty());
   EXPECT_TRUE(read_file_bytes(path + ".missing").empty());
@@ -170,7 +171,6 @@ TEST(ReadFileBytes, ReadsWholeFilesAndRespectsWriters) {
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   }
   EXPECT_TRUE(read_file_bytes(path).empty());
-  DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -7,48 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "base/win32_handles.h"
 #include "icons/win32_icon_extraction.h"
 #include "icons/win32_mapped_module.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::string program_folder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
+using testkit::Bytes;
+using testkit::exists;
+using testkit::read_bytes;
+using testkit::write_bytes;
 
 std::string fixture(const std::string& name) {
-  return program_folder() + "fixtures\\" + name;
+  return testkit::test_program_folder() + "fixtures\\" + name;
 }
 
 std::string scratch(const std::string& name) {
-  const std::string folder = program_folder() + "limits\\";
+  const std::string folder = testkit::test_program_folder() + "limits\\";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder + name;
-}
-
-bool exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-Bytes read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::size_t page_size() {
@@ -86,7 +66,7 @@ std::size_t find(const Bytes& bytes, const Bytes& what) {
 TEST(MappedModule, ResourcesPastASmallerMappingAreRefused) {
   // The 256-pixel PNG image of png.dll is a quarter megabyte; the group that names it follows.
   const std::string module = fixture("png.dll");
-  const Bytes bytes = read_all(module);
+  const Bytes bytes = read_bytes(module);
   const std::size_t png = find(bytes, {0x89, 'P', 'N', 'G'});
   ASSERT_LT(png + 3 * page_size(), bytes.size()) << "no large PNG image in the fixture";
   const std::optional<IconImageSet> whole = read_module_icon_group(module);
@@ -132,7 +112,7 @@ TEST(MappedModule, ReachesAsFarAsTheMappingAndTheHeadersBoth) {
   for (WORD i = 0; i < file_nt->FileHeader.NumberOfSections; ++i, ++section)
     raw_end = std::max<std::size_t>(raw_end, section->PointerToRawData + section->SizeOfRawData);
   EXPECT_EQ(as_data.size, raw_end);
-  EXPECT_LE(as_data.size, read_all(path).size());
+  EXPECT_LE(as_data.size, read_bytes(path).size());
   EXPECT_TRUE(lies_within(as_data, as_data.base, as_data.size));
   EXPECT_FALSE(lies_within(as_data, as_data.base, as_data.size + 1));
   EXPECT_FALSE(lies_within(as_data, as_data.base + as_data.size, 1));
@@ -171,20 +151,22 @@ Bytes naming_one_image(std::size_t count, std::size_t image_size) {
 }
 
 TEST(CaptureBoundOnDisk, SourcesAskingForTooMuchMakeNoFile) {
+  testkit::ScratchFiles files;
   const struct {
     const char* name;
     std::string source;
     Bytes bytes;  // written to source first, unless empty
   } cases[] = {
       {"a group naming one 64-pixel icon 2,000 times", fixture("repeated.dll"), {}},
-      {"a directory naming one image 30,000 times", scratch("repeated.ico"),
+      {"a directory naming one image 30,000 times", files.add(scratch("repeated.ico")),
        naming_one_image(30000, 4264)},
-      {"offsets past 4 GiB", scratch("past_4gib.ico"), naming_one_image(65535, 65600)},
+      {"offsets past 4 GiB", files.add(scratch("past_4gib.ico")), naming_one_image(65535, 65600)},
   };
+  const std::string target = files.add(scratch("from_repeated.ico"));
   for (const auto& c : cases) {
-    if (!c.bytes.empty())
-      write_all(c.source, c.bytes);
-    const std::string target = scratch("from_repeated.ico");
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(write_bytes(c.source, c.bytes)) << c.name;
+    }
     DeleteFileA(target.c_str());
     EXPECT_EQ(extract_icon(c.source, target), Extraction::nothing) << c.name;
     EXPECT_FALSE(exists(target)) << c.name << ": a file was made";
@@ -193,24 +175,23 @@ TEST(CaptureBoundOnDisk, SourcesAskingForTooMuchMakeNoFile) {
   // The writer weighs a set before it makes the file.
   const Bytes image(65600, 7);
   const IconImageSet too_many(300, borrow_icon_image(image.data(), image.size()));
-  const std::string target = scratch("too_many.ico");
-  DeleteFileA(target.c_str());
-  EXPECT_FALSE(write_icon_file(target, too_many));
-  EXPECT_FALSE(exists(target));
+  const std::string too_many_target = files.add(scratch("too_many.ico"));
+  DeleteFileA(too_many_target.c_str());
+  EXPECT_FALSE(write_icon_file(too_many_target, too_many));
+  EXPECT_FALSE(exists(too_many_target));
 }
 
 TEST(TakenTarget, IsNeverWrittenThroughALink) {
-  const std::string victim = scratch("victim.txt");
-  const std::string target = scratch("CacheTaken.ico");
+  testkit::ScratchFiles files;
+  const std::string victim = files.add(scratch("victim.txt"));
+  const std::string target = files.add(scratch("CacheTaken.ico"));
   DeleteFileA(target.c_str());
-  write_all(victim, {'v', 'i', 'c', 't', 'i', 'm'});
+  ASSERT_TRUE(write_bytes(victim, {'v', 'i', 'c', 't', 'i', 'm'}));
   ASSERT_TRUE(CreateHardLinkA(target.c_str(), victim.c_str(), nullptr));
   EXPECT_EQ(extract_icon(fixture("groups.dll"), target), Extraction::name_taken);
-  EXPECT_EQ(read_all(victim), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
+  EXPECT_EQ(read_bytes(victim), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
   EXPECT_FALSE(write_icon_file(target, {}));
-  EXPECT_EQ(read_all(victim), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
-  DeleteFileA(target.c_str());
-  DeleteFileA(victim.c_str());
+  EXPECT_EQ(read_bytes(victim), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
 }
 
 }  // namespace

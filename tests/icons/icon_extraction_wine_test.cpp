@@ -8,35 +8,30 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "base/win32_handles.h"
 #include "icon_bytes.h"
 #include "icons/win32_icon_capture.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
 
 using testkit::Bytes;
 using testkit::Entry;
+using testkit::exists;
 using testkit::get_entry;
 using testkit::get_u16;
-
-std::string program_folder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
+using testkit::read_bytes;
+using testkit::write_bytes;
 
 std::string fixture(const std::string& name) {
-  return program_folder() + "fixtures\\" + name;
+  return testkit::test_program_folder() + "fixtures\\" + name;
 }
 
-// Emptied at the start of the run: what is found there afterwards was written by this run.
+// A folder beside this program. Every target is deleted before it is written, so what is found
+// there afterwards was written by this run.
 std::string folder_of_run(const std::string& name) {
-  const std::string folder = program_folder() + name + "\\";
+  const std::string folder = testkit::test_program_folder() + name + "\\";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
 }
@@ -49,26 +44,11 @@ std::string scratch(const std::string& name) {
   return folder_of_run("scratch") + name;
 }
 
-bool exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-Bytes read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 // Extracts into a target that is surely not there yet.
 Bytes extract_fresh(const std::string& source, const std::string& target) {
   DeleteFileA(target.c_str());
   extract_icon(source, target);
-  return read_all(target);
+  return read_bytes(target);
 }
 
 struct ExpectedImage {
@@ -85,7 +65,7 @@ void expect_icon_file(const Bytes& bytes, const std::vector<ExpectedImage>& imag
   ASSERT_EQ(get_u16(bytes, 4), images.size());
   std::size_t offset = 6 + 16 * images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
-    const Bytes image = read_all(fixture(images[i].file));
+    const Bytes image = read_bytes(fixture(images[i].file));
     ASSERT_FALSE(image.empty()) << images[i].file;
     Entry entry = images[i].entry;
     entry.size = static_cast<std::uint32_t>(image.size());
@@ -154,9 +134,9 @@ TEST(ModuleExtraction, WritesNothingForModulesWithoutAUsableGroup) {
   }
   // A file that is there already is left as it was.
   const std::string target = scratch("kept.ico");
-  write_all(target, {1, 2, 3});
+  write_bytes(target, {1, 2, 3});
   extract_icon(fixture("missing_icon.dll"), target);
-  EXPECT_EQ(read_all(target), (Bytes{1, 2, 3}));
+  EXPECT_EQ(read_bytes(target), (Bytes{1, 2, 3}));
 }
 
 TEST(ModuleExtraction, ReadsWinesOwnPrograms) {
@@ -188,7 +168,7 @@ TEST(IconFileExtraction, WritesTheImagesBackToBackInDirectoryOrder) {
 }
 
 TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
-  const Bytes good = read_all(fixture("stored_out_of_order.ico"));
+  const Bytes good = read_bytes(fixture("stored_out_of_order.ico"));
   ASSERT_GT(good.size(), 100u);
   Bytes cursor = good;
   testkit::put_u16(cursor, 2, 2);
@@ -206,7 +186,7 @@ TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
   };
   for (const auto& c : cases) {
     const std::string source = scratch(c.name);
-    write_all(source, c.bytes);
+    write_bytes(source, c.bytes);
     const std::string target = scratch("from_" + std::string(c.name) + ".ico");
     DeleteFileA(target.c_str());
     extract_icon(source, target);
@@ -238,9 +218,9 @@ TEST(IconFileExtraction, WritesNothingWhileAnotherProgramHasTheSourceOpen) {
 
 TEST(IconFileWriting, LeavesAnExistingFileAloneAndGivesUpOnAMissingFolder) {
   const std::string target = scratch("existing.ico");
-  write_all(target, Bytes(5000, 0xAB));
+  write_bytes(target, Bytes(5000, 0xAB));
   EXPECT_EQ(extract_icon(fixture("empty_group.dll"), target), Extraction::name_taken);
-  EXPECT_EQ(read_all(target), Bytes(5000, 0xAB));
+  EXPECT_EQ(read_bytes(target), Bytes(5000, 0xAB));
 
   const std::string in_missing_folder = scratch("no_such_folder\\x.ico");
   EXPECT_EQ(extract_icon(fixture("groups.dll"), in_missing_folder), Extraction::nothing);
@@ -249,30 +229,27 @@ TEST(IconFileWriting, LeavesAnExistingFileAloneAndGivesUpOnAMissingFolder) {
 
 TEST(IconFileWriting, WritesNothingWhileAnotherProgramHasTheTargetOpen) {
   const std::string target = scratch("held_target.ico");
-  write_all(target, {7, 7});
+  write_bytes(target, {7, 7});
   UniqueFile holder(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(holder);
   extract_icon(fixture("groups.dll"), target);
   holder.reset();
-  EXPECT_EQ(read_all(target), (Bytes{7, 7}));
+  EXPECT_EQ(read_bytes(target), (Bytes{7, 7}));
 }
 
 TEST(IconCachePath, LiesInTheWindowsTempFolderAndTakesTheIcon) {
   Win32IconCapture capture;
-  const std::string path = capture.new_cache_path();
-  char windows[MAX_PATH];
-  const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-  ASSERT_GT(length, 0u);
-  const std::string folder = std::string(windows, length) + "\\Temp\\";
+  testkit::ScratchFiles files;
+  const std::string path = files.add(capture.new_cache_path());
+  const std::string folder = testkit::cache_folder();
   ASSERT_EQ(path.substr(0, folder.size()), folder);
   EXPECT_EQ(path.substr(folder.size(), 5), "Cache");
   // Two names in a row differ even within one tick.
   EXPECT_NE(capture.new_cache_path(), path);
 
   extract_icon(fixture("numeric.dll"), path);
-  expect_icon_file(read_all(path), {kIcon7});
-  DeleteFileA(path.c_str());
+  expect_icon_file(read_bytes(path), {kIcon7});
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/win32_handles.h"
 #include "icon_bytes.h"
+#include "screen_pixels.h"
 
 namespace hemu {
 namespace {
@@ -57,35 +59,20 @@ Bytes icon_of(const std::vector<std::pair<Bytes, std::uint8_t>>& images_and_colo
 class PaintedBox {
  public:
   explicit PaintedBox(const std::optional<PreviewPicture>& picture) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kPreviewSide;
-    info.bmiHeader.biHeight = -kPreviewSide;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_.reset(CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    pixels_ = static_cast<const std::uint32_t*>(bits);
-    const HGDIOBJ old = SelectObject(dc_, bitmap_.get());
+    testkit::Picture box(kPreviewSide, kPreviewSide);
     const UniqueBrush background(CreateSolidBrush(kBackground));
     const RECT client{0, 0, kPreviewSide, kPreviewSide};
-    paint_preview(dc_, client, background.get(), picture);
-    GdiFlush();
-    SelectObject(dc_, old);
+    paint_preview(box.dc(), client, background.get(), picture);
+    pixels_ = box.pixels();
   }
-  ~PaintedBox() { DeleteDC(dc_); }
   COLORREF at(int x, int y) const {
-    const std::uint32_t p = pixels_[y * kPreviewSide + x];
+    const DWORD p = pixels_.at(y * kPreviewSide + x);
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
   static constexpr COLORREF kBackground = RGB(0xF0, 0xF0, 0xF0);
 
  private:
-  HDC dc_;
-  UniqueBitmap bitmap_;
-  const std::uint32_t* pixels_ = nullptr;
+  testkit::Pixels pixels_;
 };
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),

@@ -17,23 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "dialog_driver.h"
 #include "process_counts.h"
-#include "program_session.h"
+#include "program_driver.h"
+#include "program_texts.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
+#include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
 
-constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
-constexpr char kProgramDialog[] = "请选择关联主程序:";
-constexpr char kIconDialog[] = "请选择图标路径:";
-constexpr char kWaiting[] = "等待用户输入";
-constexpr char kAssociated[] = "文件关联完毕";
-constexpr char kRemoved[] = "取消关联成功";
-constexpr char kCopyFailedStatus[] = "保存关联图标失败";
-constexpr char kCopyFailedBox[] = "保存关联图标失败！请检查程序是否拥有相关权限";
-constexpr char kNoExtensionBox[] = "你还没有填写后缀名";
 // No command shows this, so a status still reading it after a press was not touched.
 constexpr char kMark[] = "长期使用测试标记";
 
@@ -44,6 +38,9 @@ constexpr char kDialogMruKey[] = "\\ComDlg32\\LastVisitedMRU";
 constexpr int kActions = 1000;
 constexpr std::uint32_t kSeed = 20240611;
 
+// The run waits thousands of times; it looks more often than other tests do.
+constexpr std::chrono::milliseconds kPoll{4};
+
 // Growth allowed between the warm-up and the end: a handful of objects that caches may still
 // take, far below one per action of any kind.
 constexpr long kHandleSlack = 10;
@@ -51,21 +48,16 @@ constexpr long kGdiSlack = 10;
 constexpr long kUserSlack = 2;
 constexpr SIZE_T kMemorySlack = 2 << 20;
 
-std::string windows_folder() {
-  char path[MAX_PATH] = "";
-  const UINT length = GetWindowsDirectoryA(path, MAX_PATH);
-  std::string folder(path, length);
-  if (folder.empty() || folder.back() != '\\')
-    folder += '\\';
-  return folder;
+bool poll_until(const std::function<bool()>& ready) {
+  return wait_until(ready, std::chrono::seconds(15), kPoll);
 }
 
 // A 16 x 16, 32-bit icon file.
-std::string icon_file_bytes() {
-  std::string bytes;
+Bytes icon_file_bytes() {
+  Bytes bytes;
   auto u16 = [&](unsigned value) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>((value >> 8) & 0xFF);
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
   };
   auto u32 = [&](unsigned value) {
     u16(value & 0xFFFF);
@@ -73,63 +65,14 @@ std::string icon_file_bytes() {
   };
   constexpr unsigned kSide = 16, kColour = kSide * kSide * 4, kMask = kSide * 4;
   u16(0), u16(1), u16(1);
-  bytes += static_cast<char>(kSide), bytes += static_cast<char>(kSide), u16(0);
+  bytes.push_back(kSide), bytes.push_back(kSide), u16(0);
   u16(1), u16(32), u32(40 + kColour + kMask), u32(22);
   u32(40), u32(kSide), u32(2 * kSide), u16(1), u16(32), u32(0), u32(kColour + kMask);
   u32(0), u32(0), u32(0), u32(0);
   for (unsigned i = 0; i < kSide * kSide; ++i)
     u32(0xFF000000u | (i * 0x010307u & 0xFFFFFFu));
-  bytes.append(kMask, '\0');
+  bytes.insert(bytes.end(), kMask, 0);
   return bytes;
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return false;
-  DWORD written = 0;
-  const bool ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
-  CloseHandle(file);
-  return ok;
-}
-
-std::string read_file(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return {};
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
-    read = 0;
-  bytes.resize(read);
-  CloseHandle(file);
-  return bytes;
-}
-
-std::set<std::string> files_matching(const std::string& pattern) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return names;
-  do {
-    names.insert(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-std::string text_value(const std::string& key, const std::string& name = "") {
-  const auto value = raw_value(key, name);
-  if (!value)
-    return "<missing>";
-  if (value->type != REG_SZ)
-    return "<type " + std::to_string(value->type) + ">";
-  return std::string(reinterpret_cast<const char*>(value->data.data()));
 }
 
 struct Fixture {
@@ -156,73 +99,30 @@ struct Model {
   std::set<std::string> stored_copies;
 };
 
-// With no window manager on the display, Wine waits two seconds for one to withdraw every
-// closing dialog. Marking the program's windows as not managed, for this program only and for
-// this test's run, takes that wait away; nothing else about the windows changes.
-class UnmanagedWindows {
- public:
-  explicit UnmanagedWindows(const std::string& program_file)
-      : key_path_("Software\\Wine\\AppDefaults\\" +
-                  program_file.substr(program_file.find_last_of("/\\") + 1) + "\\X11 Driver") {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, &disposition_) != ERROR_SUCCESS)
-      return;
-    char old[16] = "";
-    DWORD size = sizeof(old);
-    had_value_ = RegQueryValueExA(key, "Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                  &size) == ERROR_SUCCESS;
-    old_value_.assign(old, had_value_ && size ? size - 1 : 0);
-    RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-    RegCloseKey(key);
-  }
-  ~UnmanagedWindows() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key_path_.c_str(), 0, KEY_ALL_ACCESS, &key) !=
-        ERROR_SUCCESS)
-      return;
-    if (had_value_)
-      RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(old_value_.c_str()),
-                     static_cast<DWORD>(old_value_.size() + 1));
-    else
-      RegDeleteValueA(key, "Managed");
-    RegCloseKey(key);
-    if (disposition_ == REG_CREATED_NEW_KEY) {
-      // Back to what was there: the program's key goes too when this made it and it is empty.
-      RegDeleteKeyA(HKEY_CURRENT_USER, key_path_.c_str());
-      RegDeleteKeyA(HKEY_CURRENT_USER, key_path_.substr(0, key_path_.rfind('\\')).c_str());
-    }
-  }
-
- private:
-  std::string key_path_;
-  DWORD disposition_ = 0;
-  bool had_value_ = false;
-  std::string old_value_;
-};
-
 class LongUse : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string temp = windows_folder() + "Temp\\";
-    fixture_folder_ = temp + "HemuLongUse" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(fixture_folder_.c_str(), nullptr);
-    ASSERT_TRUE(write_file(fixture_folder_ + "picture.ico", icon_file_bytes()));
-    ASSERT_TRUE(write_file(fixture_folder_ + "notes.txt", "plain text, no icon\r\n"));
+    ASSERT_TRUE(fixture_folder_made_.ok());
+    const std::string text = "plain text, no icon\r\n";
+    ASSERT_TRUE(
+        write_bytes(fixture_files_.add(fixture_folder_ + "picture.ico"), icon_file_bytes()));
+    ASSERT_TRUE(write_bytes(fixture_files_.add(fixture_folder_ + "notes.txt"),
+                            Bytes(text.begin(), text.end())));
     fixtures_ = {{windows_folder() + "notepad.exe", true},
                  {windows_folder() + "system32\\shell32.dll", true},
                  {fixture_folder_ + "picture.ico", true},
                  {fixture_folder_ + "notes.txt", false}};
-    cache_files_before_ = files_matching(temp + "Cache*.ico");
-    stored_copies_before_ = files_matching(windows_folder() + "QVFileRel\\*");
-    // Process ids repeat between runs under Wine; the tick count keeps a run's names its own.
-    stem_ = "hemulong" + std::to_string(GetCurrentProcessId()) + "t" +
-            std::to_string(GetTickCount()) + "x";
+    stored_copies_before_ = file_names(store_folder(), "*");
+    stem_ = scratch_name("hemulong") + "x";
   }
 
-  void TearDown() override { clean_up(); }
+  void TearDown() override {
+    program_.reset();
+    clean_up();
+  }
 
-  // Deletes every key, stored copy, cache file and fixture the run made.
+  // Deletes every key and stored copy the run made. The cache files and the fixture files go
+  // with their guards, after the program.
   void clean_up() {
     for (const auto& [extension, cls] : model_.extension_class)
       delete_tree("." + extension);
@@ -230,45 +130,26 @@ class LongUse : public ::testing::Test {
       delete_tree(cls);
     for (const std::string& copy : model_.stored_copies)
       DeleteFileA(copy.c_str());
-    const std::string temp = windows_folder() + "Temp\\";
-    for (const std::string& name : files_matching(temp + "Cache*.ico"))
-      if (!cache_files_before_.count(name))
-        DeleteFileA((temp + name).c_str());
-    for (const char* name : {"picture.ico", "notes.txt"})
-      DeleteFileA((fixture_folder_ + name).c_str());
-    RemoveDirectoryA(fixture_folder_.c_str());
   }
 
   std::string new_extension() { return stem_ + std::to_string(++names_made_); }
 
-  void mark() { ASSERT_TRUE(session_->mark_status(kMark)); }
+  void mark() { ASSERT_TRUE(program_->mark_status(kMark)); }
 
   void expect_status(const std::string& expected) {
     std::string status;
-    EXPECT_TRUE(poll_until([&] { return (status = session_->status()) == expected; }))
+    EXPECT_TRUE(poll_until([&] { return (status = program_->status()) == expected; }))
         << "status " << status << ", expected " << expected;
-  }
-
-  // Waits for the box, checks it and presses its OK.
-  void answer_box(const std::string& text) {
-    HWND box = session_->wait_for_dialog(kCaption);
-    ASSERT_NE(box, nullptr) << "no box saying " << text;
-    EXPECT_EQ(DrivenProgram::message_box_text(box), text);
-    DrivenProgram::dismiss(box);
-    ASSERT_TRUE(session_->wait_until_gone(box));
   }
 
   void browse(bool program_button, const Fixture& fixture) {
     const bool extracts = !program_button || model_.icon_field.empty();
     mark();
-    session_->click(program_button ? Child::按钮1 : Child::按钮2);
-    HWND dialog = session_->wait_for_dialog(program_button ? kProgramDialog : kIconDialog);
-    ASSERT_NE(dialog, nullptr) << "the open-file dialog did not show";
-    ProgramSession::choose_file(dialog, fixture.path);
-    ASSERT_TRUE(session_->wait_until_gone(dialog));
-    const Child field = program_button ? Child::编辑框_程序路径 : Child::编辑框_图标路径;
-    ASSERT_TRUE(poll_until([&] { return session_->field(field) == fixture.path; }))
-        << session_->field(field);
+    ASSERT_TRUE(
+        testkit::browse(*program_, program_button ? 按钮1 : 按钮2, Answer::kConfirm, fixture.path));
+    const Child field = program_button ? 编辑框_程序路径 : 编辑框_图标路径;
+    ASSERT_TRUE(poll_until([&] { return program_->field(field) == fixture.path; }))
+        << program_->field(field);
     (program_button ? model_.program_field : model_.icon_field) = fixture.path;
     expect_status(extracts ? kWaiting : kMark);
     if (extracts) {
@@ -279,14 +160,10 @@ class LongUse : public ::testing::Test {
 
   void cancelled_browse(bool program_button) {
     mark();
-    session_->click(program_button ? Child::按钮1 : Child::按钮2);
-    HWND dialog = session_->wait_for_dialog(program_button ? kProgramDialog : kIconDialog);
-    ASSERT_NE(dialog, nullptr) << "the open-file dialog did not show";
-    ProgramSession::cancel(dialog);
-    ASSERT_TRUE(session_->wait_until_gone(dialog));
+    ASSERT_TRUE(testkit::browse(*program_, program_button ? 按钮1 : 按钮2, Answer::kCancel));
     expect_status(kMark);
-    EXPECT_EQ(session_->field(Child::编辑框_程序路径), model_.program_field);
-    EXPECT_EQ(session_->field(Child::编辑框_图标路径), model_.icon_field);
+    EXPECT_EQ(program_->field(编辑框_程序路径), model_.program_field);
+    EXPECT_EQ(program_->field(编辑框_图标路径), model_.icon_field);
   }
 
   bool has_icon(const std::string& path) const {
@@ -297,14 +174,14 @@ class LongUse : public ::testing::Test {
   }
 
   void set_extension_field(const std::string& text) {
-    session_->set_field(Child::编辑框_后缀名, text);
+    program_->set_field(编辑框_后缀名, text);
     model_.extension_field = text;
   }
 
   void associate(std::mt19937& random) {
     if (model_.program_field.empty()) {
       model_.program_field = fixtures_[0].path;
-      session_->set_field(Child::编辑框_程序路径, model_.program_field);
+      program_->set_field(编辑框_程序路径, model_.program_field);
     }
     std::vector<std::string> extensions;
     const int count = 1 + static_cast<int>(random() % 3);
@@ -319,10 +196,10 @@ class LongUse : public ::testing::Test {
     const std::string cls = named ? name : text;
     const std::string description = random() % 2 ? "长期使用文档" : "";
     set_extension_field(text);
-    session_->set_field(Child::编辑框_文件类型, description);
-    session_->set_field(Child::编辑框_关联名, name);
+    program_->set_field(编辑框_文件类型, description);
+    program_->set_field(编辑框_关联名, name);
     mark();
-    session_->click(Child::按钮3);
+    program_->click(按钮3);
 
     // Before any capture the press captures itself, from the icon path or else the program.
     if (!model_.captured) {
@@ -336,14 +213,14 @@ class LongUse : public ::testing::Test {
       // Either outcome is right here; what the program shows tells which one came.
       HWND box = nullptr;
       EXPECT_TRUE(poll_until([&] {
-        return (box = session_->find_dialog(kCaption)) != nullptr ||
-               session_->status() == kAssociated;
+        return (box = program_->find_dialog(kCaption)) != nullptr ||
+               program_->status() == kAssociated;
       }));
       copy_fails = box != nullptr;
       ++(copy_fails ? unknown_icon_missing_ : unknown_icon_present_);
     }
     if (copy_fails) {
-      answer_box(kCopyFailedBox);
+      ASSERT_TRUE(answer_box(*program_, kCopyFailedBox));
       expect_status(kCopyFailedStatus);
       EXPECT_FALSE(key_exists(cls));
       for (const std::string& extension : extensions)
@@ -364,7 +241,7 @@ class LongUse : public ::testing::Test {
     EXPECT_EQ(text_value(cls + "\\Shell\\Open\\Command"),
               "\"" + model_.program_field + "\" \"%1\"");
     const std::string icon = text_value(cls + "\\DefaultIcon");
-    const std::string store = windows_folder() + "QVFileRel\\";
+    const std::string store = store_folder();
     ASSERT_EQ(icon.compare(0, store.size(), store), 0) << icon;
     ASSERT_GT(icon.size(), 2u);
     ASSERT_EQ(icon.substr(icon.size() - 2), ",0");
@@ -373,9 +250,11 @@ class LongUse : public ::testing::Test {
     if (!stored_copies_before_.count(copy_name))
       model_.stored_copies.insert(copy);
     // The stored copy is the cache file of the same name, byte for byte, and an icon file.
-    const std::string bytes = read_file(copy);
-    EXPECT_EQ(bytes, read_file(windows_folder() + "Temp\\" + copy_name)) << copy;
-    EXPECT_EQ(bytes.compare(0, 4, std::string("\0\0\1\0", 4)), 0) << copy;
+    const Bytes bytes = read_bytes(copy);
+    EXPECT_EQ(bytes, read_bytes(cache_folder() + copy_name)) << copy;
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 4)),
+              (Bytes{0, 0, 1, 0}))
+        << copy;
   }
 
   void remove(std::mt19937& random) {
@@ -395,11 +274,11 @@ class LongUse : public ::testing::Test {
     for (const std::string& extension : extensions)
       text += (text.empty() ? "" : "|") + extension;
 
-    session_->set_field(Child::编辑框_程序路径, "");
+    program_->set_field(编辑框_程序路径, "");
     model_.program_field.clear();
     set_extension_field(text);
     mark();
-    session_->click(Child::按钮3);
+    program_->click(按钮3);
     expect_status(kRemoved);
     for (const std::string& extension : extensions) {
       std::string& cls = model_.extension_class[extension];
@@ -415,8 +294,8 @@ class LongUse : public ::testing::Test {
   void no_extension() {
     set_extension_field("");
     mark();
-    session_->click(Child::按钮3);
-    answer_box(kNoExtensionBox);
+    program_->click(按钮3);
+    ASSERT_TRUE(answer_box(*program_, kNoExtensionBox));
     expect_status(kMark);
   }
 
@@ -426,7 +305,7 @@ class LongUse : public ::testing::Test {
       case Kind::program_browse: {
         // A user who clears the icon field first has the program's own icon captured.
         if (random() % 2 && !model_.icon_field.empty()) {
-          session_->set_field(Child::编辑框_图标路径, "");
+          program_->set_field(编辑框_图标路径, "");
           model_.icon_field.clear();
         }
         browse(true, fixtures_[random() % fixtures_.size()]);
@@ -471,15 +350,20 @@ class LongUse : public ::testing::Test {
   }
 
   ProcessCounts counts() const {
-    return take_counts(session_->process(), session_->program().process_id(), kDialogMruKey);
+    return take_counts(program_->process(), program_->process_id(), kDialogMruKey);
   }
 
-  UnmanagedWindows unmanaged_{HEMU_PROGRAM_FILE};
-  std::unique_ptr<ProgramSession> session_;
+  // The guards go after the program: the cache files of the run, the fixture files and their
+  // folder.
+  NewCacheFiles cache_files_;
+  const std::string fixture_folder_ = cache_folder() + scratch_name("HemuLongUse") + "\\";
+  FolderPresent fixture_folder_made_{fixture_folder_};
+  ScratchFiles fixture_files_;
+  std::unique_ptr<DrivenProgram> program_;
   Model model_;
   std::vector<Fixture> fixtures_;
-  std::string fixture_folder_, stem_;
-  std::set<std::string> cache_files_before_, stored_copies_before_;
+  std::string stem_;
+  std::set<std::string> stored_copies_before_;
   int names_made_ = 0;
   int unknown_icon_missing_ = 0, unknown_icon_present_ = 0;
   int kind_counts_[kKinds] = {};
@@ -488,9 +372,11 @@ class LongUse : public ::testing::Test {
 TEST_F(LongUse, AThousandMixedActionsLeaveNoTrace) {
   const auto started = std::chrono::steady_clock::now();
   const RegistrySnapshot before = take_classes_snapshot();
-  session_ = std::make_unique<ProgramSession>(HEMU_PROGRAM_FILE);
-  ASSERT_EQ(session_->start_problem(), "");
-  ASSERT_TRUE(poll_until([&] { return session_->status() == kWaiting; }));
+  program_ = std::make_unique<DrivenProgram>(HEMU_PROGRAM_FILE);
+  ASSERT_TRUE(program_->started()) << "the program's window did not show";
+  ASSERT_TRUE(program_->ready()) << "the window has " << program_->controls().size() << " controls";
+  program_->set_poll_interval(kPoll);
+  ASSERT_TRUE(poll_until([&] { return program_->status() == kWaiting; }));
   const ProcessCounts at_start = counts();
   std::printf("after start:   %s\n", describe(at_start).c_str());
 
@@ -552,9 +438,9 @@ TEST_F(LongUse, AThousandMixedActionsLeaveNoTrace) {
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), expected_differences());
 
   // The program still ends as it should after the long session.
-  PostMessageA(session_->program().window(), WM_CLOSE, 0, 0);
+  PostMessageA(program_->window(), WM_CLOSE, 0, 0);
   DWORD exit_code = 12345;
-  EXPECT_TRUE(session_->program().wait_for_exit(&exit_code));
+  EXPECT_TRUE(program_->wait_for_exit(&exit_code));
   EXPECT_EQ(exit_code, 0u);
 
   clean_up();

@@ -1,5 +1,7 @@
 #include "dialog_driver.h"
 
+#include "program_texts.h"
+
 namespace hemu::testkit {
 
 namespace {
@@ -10,11 +12,13 @@ constexpr int kFileNameBox = 0x47C;
 
 HWND wait_for_open_dialog(const DrivenProgram& program, const std::string& title) {
   HWND dialog = nullptr;
-  wait_until([&] {
-    dialog = find_top_level_window(program.process_id(), "#32770", title.c_str());
-    // The box is made after the frame shows; a dialog without it cannot be driven yet.
-    return dialog && GetDlgItem(dialog, kFileNameBox);
-  });
+  wait_until(
+      [&] {
+        dialog = find_top_level_window(program.process_id(), "#32770", title.c_str());
+        // The box is made after the frame shows; a dialog without it cannot be driven yet.
+        return dialog && GetDlgItem(dialog, kFileNameBox);
+      },
+      std::chrono::seconds(15), program.poll_interval());
   return dialog;
 }
 
@@ -44,11 +48,44 @@ void close_dialog(HWND dialog) {
 }
 
 bool wait_until_command_done(const DrivenProgram& program, HWND dialog) {
-  if (!wait_until([&] { return !IsWindow(dialog); }))
+  if (!program.wait_until_gone(dialog))
     return false;
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(program.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 15000, &result) !=
          0;
+}
+
+const char* browse_title(Child button) {
+  return button == 按钮1 ? kProgramDialogTitle : kIconDialogTitle;
+}
+
+::testing::AssertionResult browse(const DrivenProgram& program, Child button, Answer answer,
+                                  const std::string& path, std::string* opened_with) {
+  const char* title = browse_title(button);
+  program.click(button);
+  HWND dialog = wait_for_open_dialog(program, title);
+  if (!dialog)
+    return ::testing::AssertionFailure() << "no dialog titled " << title;
+  if (opened_with)
+    *opened_with = dialog_file_name(dialog);
+  switch (answer) {
+    case Answer::kConfirm:
+      confirm_file(dialog, path);
+      break;
+    case Answer::kAcceptShown:
+      press_ok(dialog);
+      break;
+    case Answer::kCancel:
+      cancel_dialog(dialog);
+      break;
+    case Answer::kClose:
+      close_dialog(dialog);
+      break;
+  }
+  if (!wait_until_command_done(program, dialog))
+    return ::testing::AssertionFailure()
+           << "the dialog titled " << title << " did not close, or its command did not end";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace hemu::testkit

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "program_driver.h"
@@ -27,5 +29,17 @@ void close_dialog(HWND dialog);
 // Waits until the dialog is gone and then until the command that opened it has run to its end:
 // the program's one thread answers a sent message only when it next looks for messages.
 bool wait_until_command_done(const DrivenProgram& program, HWND dialog);
+
+// How a browse answers its dialog: type the path and press OK, press OK on what the dialog
+// shows, press Cancel, or close it.
+enum class Answer { kConfirm, kAcceptShown, kCancel, kClose };
+
+// The title of the dialog a browse button (按钮1 or 按钮2) opens.
+const char* browse_title(Child button);
+
+// Clicks a browse button, answers the dialog it opens and waits until the command has run to
+// its end. The text the dialog's file-name box started with goes to opened_with when given.
+::testing::AssertionResult browse(const DrivenProgram& program, Child button, Answer answer,
+                                  const std::string& path = "", std::string* opened_with = nullptr);
 
 }  // namespace hemu::testkit

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hemu {
+namespace hemu::testkit {
 
 inline std::vector<std::string> pe_imports(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -63,4 +63,4 @@ inline std::vector<std::string> pe_imports(const std::string& path) {
   return names;
 }
 
-}  // namespace hemu
+}  // namespace hemu::testkit

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <thread>
+
+#include "program_texts.h"
+#include "screen_pixels.h"
 
 namespace hemu::testkit {
 
@@ -49,6 +51,11 @@ class RemoteBuffer {
       VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
   }
   LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
+  bool write(const void* bytes, std::size_t size) const {
+    SIZE_T done = 0;
+    return address_ && size <= size_ &&
+           WriteProcessMemory(process_, address_, bytes, size, &done) && done == size;
+  }
   std::vector<char> read() const {
     std::vector<char> bytes(size_);
     SIZE_T done = 0;
@@ -71,25 +78,6 @@ HWND find_top_level_window(DWORD process_id, const char* window_class, const cha
   return search.found;
 }
 
-bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::string windows_path(const std::string& host_path) {
-  std::string path = host_path;
-  for (char& c : path)
-    if (c == '/')
-      c = '\\';
-  // Wine maps the host's root directory to drive Z:.
-  return path.size() > 0 && path[0] == '\\' ? "Z:" + path : path;
-}
-
 DrivenProgram::DrivenProgram(const std::string& program, const std::string& arguments) {
   std::string command_line = "\"" + windows_path(program) + "\"";
   if (!arguments.empty())
@@ -101,10 +89,15 @@ DrivenProgram::DrivenProgram(const std::string& program, const std::string& argu
     process_ = {};
     return;
   }
-  wait_until([&] {
+  wait([&] {
     window_ = find_top_level_window(process_.dwProcessId, "Quorvanta");
     return window_ != nullptr;
   });
+  if (window_)
+    wait([&] {
+      children_ = controls();
+      return ready();
+    });
 }
 
 DrivenProgram::~DrivenProgram() {
@@ -162,6 +155,16 @@ std::vector<int> DrivenProgram::status_parts(HWND status_bar) const {
   return parts;
 }
 
+bool DrivenProgram::mark_status(const std::string& mark) const {
+  RemoteBuffer buffer(process_.hProcess, mark.size() + 1);
+  if (!buffer.write(mark.c_str(), mark.size() + 1))
+    return false;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(child(状态条1), SB_SETTEXTA, 1, buffer.address(), SMTO_ABORTIFHUNG, 5000,
+                      &result);
+  return status() == mark;
+}
+
 HWND DrivenProgram::focus() const {
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
@@ -189,13 +192,17 @@ void DrivenProgram::press(WORD key, bool shift) const {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+void DrivenProgram::click(Child button) const {
+  PostMessageA(child(button), BM_CLICK, 0, 0);
+}
+
 HWND DrivenProgram::message_box() const {
   return find_top_level_window(process_.dwProcessId, "#32770");
 }
 
 HWND DrivenProgram::wait_for_message_box() const {
   HWND box = nullptr;
-  wait_until([&] { return (box = message_box()) != nullptr; });
+  wait([&] { return (box = message_box()) != nullptr; });
   return box;
 }
 
@@ -211,11 +218,68 @@ void DrivenProgram::dismiss(HWND box) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
+HWND DrivenProgram::wait_for_box_or_status(const std::string& settled) const {
+  HWND box = nullptr;
+  wait([&] { return (box = message_box()) != nullptr || status() == settled; });
+  return box;
+}
+
+HWND DrivenProgram::find_dialog(const std::string& title) const {
+  return find_top_level_window(process_.dwProcessId, "#32770", title.c_str());
+}
+
+HWND DrivenProgram::wait_for_dialog(const std::string& title) const {
+  HWND dialog = nullptr;
+  wait([&] { return (dialog = find_dialog(title)) != nullptr; });
+  return dialog;
+}
+
+bool DrivenProgram::wait_until_gone(HWND window) const {
+  return wait([&] { return !IsWindow(window); });
+}
+
+bool DrivenProgram::preview_is_empty() const {
+  const Pixels pixels = client_pixels(child(图片框));
+  return !pixels.empty() && pixels_unlike(pixels, GetSysColor(COLOR_BTNFACE)) == 0;
+}
+
+bool DrivenProgram::preview_shows_something() const {
+  // The smallest icon anyone draws covers far more than this.
+  return pixels_unlike(client_pixels(child(图片框)), GetSysColor(COLOR_BTNFACE)) > 16;
+}
+
+bool DrivenProgram::running() const {
+  return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool DrivenProgram::answers(DWORD timeout_ms) const {
+  DWORD_PTR result = 0;
+  return running() &&
+         SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeout_ms, &result) != 0;
+}
+
+bool DrivenProgram::wait(const std::function<bool()>& ready) const {
+  return wait_until(ready, std::chrono::seconds(15), poll_);
+}
+
 bool DrivenProgram::wait_for_exit(DWORD* exit_code, std::chrono::milliseconds timeout) {
   if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
     return false;
   GetExitCodeProcess(process_.hProcess, exit_code);
   return true;
+}
+
+::testing::AssertionResult answer_box(const DrivenProgram& program, const std::string& text) {
+  HWND box = program.wait_for_dialog(kCaption);
+  if (!box)
+    return ::testing::AssertionFailure() << "no box saying " << text;
+  const std::string shown = DrivenProgram::message_box_text(box);
+  DrivenProgram::dismiss(box);
+  if (shown != text)
+    return ::testing::AssertionFailure() << "the box says " << shown << ", not " << text;
+  if (!program.wait_until_gone(box))
+    return ::testing::AssertionFailure() << "the box saying " << text << " stayed";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace hemu::testkit

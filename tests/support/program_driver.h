@@ -4,27 +4,27 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace hemu::testkit {
+#include "scratch_files.h"
+#include "wait_until.h"
+#include "window_children.h"
 
-// Polls until ready() holds or the time is up; true when it held.
-bool wait_until(const std::function<bool()>& ready,
-                std::chrono::milliseconds timeout = std::chrono::seconds(15));
+namespace hemu::testkit {
 
 // A visible top-level window of the process with that class (in any case) and, when a title is
 // given, that title; null when there is none.
 HWND find_top_level_window(DWORD process_id, const char* window_class, const char* title = nullptr);
 
-// A Windows path for a file the build names with a host path.
-std::string windows_path(const std::string& host_path);
-
 class DrivenProgram {
  public:
-  // Starts program with the command-line arguments and waits for its main window to show.
+  // Starts program with the command-line arguments and waits for its main window to show with
+  // all of its children.
   explicit DrivenProgram(const std::string& program, const std::string& arguments = "");
   DrivenProgram(const DrivenProgram&) = delete;
   DrivenProgram& operator=(const DrivenProgram&) = delete;
@@ -32,36 +32,83 @@ class DrivenProgram {
   ~DrivenProgram();
 
   bool started() const { return window_ != nullptr; }
+  // Started, and the window has every child window_children.h names.
+  bool ready() const { return children_.size() == static_cast<std::size_t>(kChildCount); }
   HWND window() const { return window_; }
   DWORD process_id() const { return process_.dwProcessId; }
+  // The process handle, with every right.
+  HANDLE process() const { return process_.hProcess; }
 
   // The main window's children in creation order, each followed by its own children.
   std::vector<HWND> controls() const;
+  // One of them by name, as found once the window showed; only when ready().
+  HWND child(Child which) const { return children_.at(which); }
 
   std::string text(HWND window) const;
   void set_text(HWND window, const std::string& text) const;
+  std::string field(Child which) const { return text(child(which)); }
+  void set_field(Child which, const std::string& text) const { set_text(child(which), text); }
+
   // A part of the status bar, read through a buffer made in the program's memory.
   std::string status_text(HWND status_bar, int part) const;
   std::vector<int> status_parts(HWND status_bar) const;
+  // The status bar's second part, where the commands report.
+  std::string status() const { return status_text(child(状态条1), 1); }
+  // Writes a text no command shows into the status, so that the status after an action tells
+  // whether the action wrote it; true when the status then reads the mark.
+  bool mark_status(const std::string& mark) const;
 
   // The focused window of the program's user-interface thread.
   HWND focus() const;
   // Makes the window the foreground one, then presses key (with Shift when asked).
   void press(WORD key, bool shift = false) const;
+  // Clicks a button as a posted BM_CLICK: what the click opens runs modally, and the driver
+  // must not wait inside it.
+  void click(Child button) const;
 
   // A visible message box of the program, or null.
   HWND message_box() const;
   HWND wait_for_message_box() const;
   static std::string message_box_text(HWND box);
   static void dismiss(HWND box);
+  // After a click on the associate button: the message box once one shows, or null once the
+  // status reads `settled` without one.
+  HWND wait_for_box_or_status(const std::string& settled) const;
+
+  // A visible "#32770" window of the program with the title: an open-file dialog or a box.
+  HWND find_dialog(const std::string& title) const;
+  HWND wait_for_dialog(const std::string& title) const;
+  bool wait_until_gone(HWND window) const;
+
+  // The preview box as the screen shows it: only its background colour, or an icon drawn
+  // there.
+  bool preview_is_empty() const;
+  bool preview_shows_something() const;
+
+  bool running() const;
+  // Alive and answering messages: neither crashed nor stuck in a handler.
+  bool answers(DWORD timeout_ms = 5000) const;
+
+  // How often the driver's own waits look; a long run that waits thousands of times looks more
+  // often.
+  std::chrono::milliseconds poll_interval() const { return poll_; }
+  void set_poll_interval(std::chrono::milliseconds poll) { poll_ = poll; }
 
   // Waits for the process to end; false when it did not end in time.
   bool wait_for_exit(DWORD* exit_code,
                      std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
  private:
+  bool wait(const std::function<bool()>& ready) const;
+
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
+  std::vector<HWND> children_;
+  std::chrono::milliseconds poll_ = kPollInterval;
 };
+
+// Waits for a message box of the program, checks its caption (the program's) and text, presses
+// its OK and waits until it has gone.
+::testing::AssertionResult answer_box(const DrivenProgram& program, const std::string& text);
 
 }  // namespace hemu::testkit
