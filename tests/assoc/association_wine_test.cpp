@@ -44,6 +44,7 @@ TEST_F(AssociationOnWine, PressWritesTheWholeAssociation) {
 
 TEST_F(AssociationOnWine, ShellFunctionIsBoundOnceAndReused) {
   toolkit.fields[Control::编辑框_后缀名] = extensions({scratch_name("c")});
+  keys.push_back(toolkit.fields[Control::编辑框_后缀名]);  // the class named after the extensions
   EXPECT_EQ(shell.bound_entry(), nullptr);
   press();
   const FARPROC first = shell.bound_entry();
@@ -55,7 +56,6 @@ TEST_F(AssociationOnWine, ShellFunctionIsBoundOnceAndReused) {
   press();
   EXPECT_EQ(shell.bound_entry(), first);
   EXPECT_TRUE(classes_differences(before, take_classes_snapshot()).empty());
-  keys.push_back(toolkit.fields[Control::编辑框_后缀名]);  // the class named after the extensions
 }
 
 TEST_F(AssociationOnWine, UnbindableFunctionRaisesTheFatalErrorAfterTheWrites) {

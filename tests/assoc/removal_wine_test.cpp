@@ -133,6 +133,9 @@ TEST_F(RemovalOnWine, ScriptedPressesChangeOnlyTheirOwnEntries) {
   const std::string empty_class = extensions({scratch_name("empty")});
   put_raw_value(shared + "\\Shell\\Print\\Command", "", REG_SZ, text_bytes("print"));
   const RegistrySnapshot before = take_classes_snapshot();
+  const bool dot_existed = before.count("HKCR\\.") != 0;
+  if (!dot_existed)
+    keys.push_back(".");  // the last removal makes it
 
   associate(one, first);
   remove(one);
@@ -140,7 +143,6 @@ TEST_F(RemovalOnWine, ScriptedPressesChangeOnlyTheirOwnEntries) {
   associate(one, shared);
   remove(two + "|" + empty_class);
   remove("|");  // one empty member: the key "." gets an empty default
-  keys.push_back(".");
 
   // The first class went whole. The shared class lost DefaultIcon and Shell\Open with its
   // Command; its Shell key keeps the Print verb, so Shell and the class key with the values
@@ -148,7 +150,6 @@ TEST_F(RemovalOnWine, ScriptedPressesChangeOnlyTheirOwnEntries) {
   std::set<std::string> expected = {"+HKCR\\" + shared + "|", "+HKCR\\" + shared + "|EditFlags"};
   for (const std::string& ext : extension_keys)
     expect_added(expected, ext, {""});
-  const bool dot_existed = before.count("HKCR\\.") != 0;
   if (!dot_existed)
     expect_added(expected, ".", {""});
   std::set<std::string> actual = classes_differences(before, take_classes_snapshot());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process_counts.h"
+#include "registry_scratch.h"
 
 namespace hemu::testkit {
 namespace {
@@ -29,7 +30,9 @@ TEST(ProcessCounts, HandleCountFollowsOpenedHandles) {
 }
 
 TEST(ProcessCounts, OpenKeysAreCountedByTheEndOfTheirPath) {
-  const std::string path = "Software\\HemuCounted" + std::to_string(GetCurrentProcessId());
+  const ScratchRoot root;  // goes whole at the end
+  ASSERT_TRUE(root.get());
+  const std::string path = root.path();
   HKEY created = nullptr;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, (path + "\\Inner").c_str(), &created), ERROR_SUCCESS);
   RegCloseKey(created);
@@ -47,8 +50,6 @@ TEST(ProcessCounts, OpenKeysAreCountedByTheEndOfTheirPath) {
     RegCloseKey(key);
   RegCloseKey(outer);
   EXPECT_EQ(open_key_count(self(), GetCurrentProcessId(), suffix), 0);
-  RegDeleteKeyA(HKEY_CURRENT_USER, (path + "\\Inner").c_str());
-  RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str());
 }
 
 TEST(ProcessCounts, GdiCountFollowsCreatedObjects) {
