@@ -174,11 +174,6 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
     ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
 
-  // Picks the file through the icon browse; true when the browse ran to its end and took it.
-  bool icon_browse(const std::string& path) {
-    return browse(program, 按钮2, Answer::kConfirm, path) && program.field(编辑框_图标路径) == path;
-  }
-
   static RegistrySnapshot* registry_before;
   // The good captures of the test leave cache files; they go, with the damaged file, after the
   // program has ended.
@@ -190,14 +185,15 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
 RegistrySnapshot* DamagedSource::registry_before = nullptr;
 
 TEST_P(DamagedSource, WritesNothingAndClearsThePreview) {
-  ASSERT_TRUE(icon_browse(good_icon()));
+  ASSERT_TRUE(browse(program, 按钮2, Answer::kConfirm, good_icon()));
   ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }))
       << "the good icon never showed, so clearing it would prove nothing";
 
   const std::set<std::string> captured = cache_files.names();
-  const bool came_back = icon_browse(path_of(GetParam()));
+  const ::testing::AssertionResult came_back =
+      browse(program, 按钮2, Answer::kConfirm, path_of(GetParam()));
   ASSERT_TRUE(program.answers()) << "the program crashed or hangs";
-  EXPECT_TRUE(came_back) << "the browse did not end as expected: " << program.status();
+  EXPECT_TRUE(came_back) << "status: " << program.status();
   EXPECT_EQ(program.status(), kWaiting);
   EXPECT_EQ(program.message_box(), nullptr);
   EXPECT_EQ(cache_files.names(), captured) << "a cache file was written";

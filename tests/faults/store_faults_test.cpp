@@ -22,15 +22,10 @@ class StoreFaults : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(program.ready()) << "the program's window did not show"; }
 
-  // Picks the file through the icon browse; true when the browse ran to its end and took it.
-  bool icon_browse(const std::string& path) {
-    return browse(program, 按钮2, Answer::kConfirm, path) && program.field(编辑框_图标路径) == path;
-  }
-
   // Captures notepad's icon; returns the name of the cache file it wrote.
   std::string capture_good_icon() {
     const std::set<std::string> before = cache_files.names();
-    if (!icon_browse(notepad()))
+    if (!browse(program, 按钮2, Answer::kConfirm, notepad()))
       return std::string();
     for (const std::string& name : cache_files.names())
       if (!before.count(name))
@@ -115,7 +110,7 @@ TEST_F(StoreFaults, AReadOnlyStoreFolderFailsTheCopy) {
 }
 
 TEST_F(StoreFaults, NoCacheFolderMeansNoIconAndTheNextPressFails) {
-  ASSERT_TRUE(icon_browse(notepad()));
+  ASSERT_TRUE(browse(program, 按钮2, Answer::kConfirm, notepad()));
   ASSERT_TRUE(wait_until([&] { return program.preview_shows_something(); }));
 
   const MovedAside cache_folder(windows_folder() + "Temp");
@@ -123,7 +118,7 @@ TEST_F(StoreFaults, NoCacheFolderMeansNoIconAndTheNextPressFails) {
   ASSERT_FALSE(exists(windows_folder() + "Temp"));
   const std::set<std::string> aside_before = file_names(cache_folder.aside() + "\\", "*");
 
-  EXPECT_TRUE(icon_browse(notepad()));
+  EXPECT_TRUE(browse(program, 按钮2, Answer::kConfirm, notepad()));
   EXPECT_EQ(program.status(), kWaiting);
   EXPECT_EQ(program.message_box(), nullptr);
   EXPECT_TRUE(wait_until([&] { return program.preview_is_empty(); }));

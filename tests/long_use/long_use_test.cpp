@@ -147,9 +147,6 @@ class LongUse : public ::testing::Test {
     mark();
     ASSERT_TRUE(
         testkit::browse(*program_, program_button ? 按钮1 : 按钮2, Answer::kConfirm, fixture.path));
-    const Child field = program_button ? 编辑框_程序路径 : 编辑框_图标路径;
-    ASSERT_TRUE(poll_until([&] { return program_->field(field) == fixture.path; }))
-        << program_->field(field);
     (program_button ? model_.program_field : model_.icon_field) = fixture.path;
     expect_status(extracts ? kWaiting : kMark);
     if (extracts) {

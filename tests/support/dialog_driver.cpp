@@ -85,6 +85,10 @@ const char* browse_title(Child button) {
   if (!wait_until_command_done(program, dialog))
     return ::testing::AssertionFailure()
            << "the dialog titled " << title << " did not close, or its command did not end";
+  const Child field = button == 按钮1 ? 编辑框_程序路径 : 编辑框_图标路径;
+  if (answer == Answer::kConfirm && program.field(field) != path)
+    return ::testing::AssertionFailure()
+           << "the dialog titled " << title << " gave " << program.field(field) << ", not " << path;
   return ::testing::AssertionSuccess();
 }
 

@@ -38,7 +38,8 @@ enum class Answer { kConfirm, kAcceptShown, kCancel, kClose };
 const char* browse_title(Child button);
 
 // Clicks a browse button, answers the dialog it opens and waits until the command has run to
-// its end. The text the dialog's file-name box started with goes to opened_with when given.
+// its end; a confirmed path must then stand in the button's field. The text the dialog's
+// file-name box started with goes to opened_with when given.
 ::testing::AssertionResult browse(const DrivenProgram& program, Child button, Answer answer,
                                   const std::string& path = "", std::string* opened_with = nullptr);
 
