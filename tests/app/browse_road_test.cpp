@@ -31,14 +31,6 @@ using namespace testkit;  // the drivers, the window's children by name, the tex
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
 constexpr char kDescription[] = "禾木测试文档";
 
-// Windows paths name the same file whatever the case of their letters; the dialog writes a
-// folder's name as the file system stores it.
-::testing::AssertionResult same_path(const std::string& shown, const std::string& expected) {
-  if (lstrcmpiA(shown.c_str(), expected.c_str()) == 0)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << shown << "\" is not " << expected;
-}
-
 // A resource's bytes, or nothing.
 std::optional<Bytes> resource_bytes(HMODULE module, LPCSTR name, LPCSTR type) {
   HRSRC found = FindResourceA(module, name, type);
@@ -173,9 +165,9 @@ TEST_F(BrowseRoad, ProgramBrowseCapturesTheIconAndTheAssociationStoresIt) {
   EXPECT_TRUE(preview_shows(with_icon));
   if (const char* build = std::getenv("HEMU_BUILD_DIR")) {
     // The client area only: without a window manager nobody draws the frame.
-    RECT client;
-    GetClientRect(program.window(), &client);
-    save_bitmap(settled_client_pixels(program.window()), client.right, client.bottom,
+    const RECT client = client_rect_on_screen(program.window());
+    save_bitmap(settled_screen_pixels(client), client.right - client.left,
+                client.bottom - client.top,
                 windows_path(std::string(build) + "/browse_preview.bmp"));
   }
 

@@ -11,7 +11,6 @@
 #include <commctrl.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,25 +20,19 @@
 #include "app/program.h"
 #include "assoc/win32_platform.h"
 #include "base/cached_icon_path.h"
-#include "base/win32_windows_folder.h"
 #include "icons/win32_icon_capture.h"
 #include "program_driver.h"
+#include "program_texts.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
 
 using testkit::wait_until;
+using testkit::wide;
 
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
 constexpr char kShell32[] = "C:\\windows\\system32\\shell32.dll";
-
-std::wstring wide(const std::string& ansi) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text.data(), length);
-  text.resize(static_cast<std::size_t>(length - 1));
-  return text;
-}
 
 // A drop as the shell hands it over: DROPFILES, then the names, each ended by a NUL, and one
 // more NUL; wide names, or names in the ANSI code page.
@@ -77,31 +70,6 @@ POINT centre_of(HWND main_window, HWND control) {
   return centre;
 }
 
-// A file of the test's own, made with its wide name so that names outside the code page can
-// be made too; removed when the test ends.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::wstring& stem) {
-    wchar_t folder[MAX_PATH] = L"";
-    GetTempPathW(MAX_PATH, folder);
-    path_ = folder + stem + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    made_ = file != INVALID_HANDLE_VALUE;
-    if (made_)
-      CloseHandle(file);
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  ~ScratchFile() { DeleteFileW(path_.c_str()); }
-  bool made() const { return made_; }
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-  bool made_ = false;
-};
-
 struct Dropped {
   DropTarget target;
   std::string path;
@@ -129,7 +97,15 @@ class DropOnWindow : public ::testing::Test {
   void send(HDROP drop) const {
     SendMessageA(window.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   }
+  // An empty file of the test's own in the temporary folder, made with its wide name so that
+  // names outside the code page can be made too; empty when it could not be made.
+  std::wstring scratch_file(const std::wstring& stem) {
+    wchar_t folder[MAX_PATH] = L"";
+    GetTempPathW(MAX_PATH, folder);
+    return files.make_empty(folder + stem + std::to_wstring(GetCurrentProcessId()) + L".txt");
+  }
 
+  testkit::ScratchFiles files;
   RecordedDrops events;
   MainWindow window{GetModuleHandleA(nullptr), events};
 };
@@ -181,13 +157,13 @@ TEST_F(DropOnWindow, OnlyTheFirstFileOfSeveralIsUsed) {
 }
 
 TEST_F(DropOnWindow, NamesInTheCodePageArriveAsTheyAreInBothKindsOfDrop) {
-  const ScratchFile chinese(L"图标文件_");
-  ASSERT_TRUE(chinese.made());
+  const std::wstring chinese = scratch_file(L"图标文件_");
+  ASSERT_FALSE(chinese.empty());
   char ansi[MAX_PATH] = "";
-  WideCharToMultiByte(CP_ACP, 0, chinese.path().c_str(), -1, ansi, sizeof(ansi), nullptr, nullptr);
-  ASSERT_EQ(wide(ansi), chinese.path());
+  WideCharToMultiByte(CP_ACP, 0, chinese.c_str(), -1, ansi, sizeof(ansi), nullptr, nullptr);
+  ASSERT_EQ(wide(ansi), chinese);
 
-  send(drop_of({chinese.path()}, centre(Control::编辑框_程序路径)));
+  send(drop_of({chinese}, centre(Control::编辑框_程序路径)));
   send(make_drop<char>({ansi}, centre(Control::编辑框_图标路径)));
   ASSERT_EQ(events.drops.size(), 2u);
   EXPECT_EQ(events.drops[0].path, ansi);
@@ -199,11 +175,11 @@ TEST_F(DropOnWindow, NamesInTheCodePageArriveAsTheyAreInBothKindsOfDrop) {
 // cannot hold (the files exist, so only their names keep them out), not a file that is gone,
 // not an empty drop, not a name longer than any path.
 TEST_F(DropOnWindow, RefusesWhatNoBrowseCouldPick) {
-  const ScratchFile foreign(L"Se\u00F1or_\uD55C_");
-  ASSERT_TRUE(foreign.made());
+  const std::wstring foreign = scratch_file(L"Se\u00F1or_\uD55C_");
+  ASSERT_FALSE(foreign.empty());
   // The code page writes "²" as "2": the name would lead to another file, which exists.
-  const ScratchFile look_alike(L"drop_\u00B2_"), other(L"drop_2_");
-  ASSERT_TRUE(look_alike.made() && other.made());
+  const std::wstring look_alike = scratch_file(L"drop_\u00B2_");
+  ASSERT_FALSE(look_alike.empty() || scratch_file(L"drop_2_").empty());
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
   struct Case {
@@ -214,9 +190,9 @@ TEST_F(DropOnWindow, RefusesWhatNoBrowseCouldPick) {
       {"a folder", {L"C:\\windows"}},
       {"a folder before a file", {L"C:\\windows\\system32", wide(kNotepad)}},
       {"the temporary folder, with its backslash", {temp}},
-      {"a name outside the code page", {foreign.path()}},
-      {"a name the code page turns into another file's", {look_alike.path()}},
-      {"a name outside the code page before a file", {foreign.path(), wide(kNotepad)}},
+      {"a name outside the code page", {foreign}},
+      {"a name the code page turns into another file's", {look_alike}},
+      {"a name outside the code page before a file", {foreign, wide(kNotepad)}},
       {"a file that is not there", {L"C:\\windows\\no_such_program_here.exe"}},
       {"no file at all", {}},
       {"a name longer than any path", {L"C:\\" + std::wstring(40000, L'a')}},
@@ -265,24 +241,6 @@ TEST_F(DropOnWindow, ReleasesEveryDrop) {
   }
 }
 
-std::set<std::string> cache_files() {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((windows_folder() + "Temp\\Cache*.ico").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return names;
-  do
-    names.insert(windows_folder() + "Temp\\" + found.cFileName);
-  while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-BOOL CALLBACK collect_child(HWND window, LPARAM list_address) {
-  reinterpret_cast<std::vector<HWND>*>(list_address)->push_back(window);
-  return TRUE;
-}
-
 // What the icon capture writes for the source, made by the capture itself into a file of the
 // test, to hold the program's cache file against.
 std::vector<std::uint8_t> captured_icon(const std::string& source) {
@@ -302,7 +260,6 @@ std::vector<std::uint8_t> captured_icon(const std::string& source) {
 class DropOnProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    cache_before = cache_files();
     runner = std::thread([this] {
       program_thread = GetCurrentThreadId();
       const ProgramParts parts{cached, shell, [this] { shell.unload(); }, [] {}};
@@ -312,7 +269,7 @@ class DropOnProgram : public ::testing::Test {
       window = testkit::find_top_level_window(GetCurrentProcessId(), "Quorvanta");
       return window != nullptr;
     }));
-    EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&children));
+    children = testkit::child_windows(window);
     ASSERT_EQ(children.size(), static_cast<std::size_t>(kControlCount));
   }
   void TearDown() override {
@@ -321,8 +278,6 @@ class DropOnProgram : public ::testing::Test {
     else if (program_thread)
       PostThreadMessageA(program_thread, WM_QUIT, 0, 0);
     runner.join();
-    for (const std::string& path : new_cache_files())
-      DeleteFileA(path.c_str());
   }
 
   // The children in creation order, the preview after its group box.
@@ -342,17 +297,17 @@ class DropOnProgram : public ::testing::Test {
     const HDROP drop = drop_of({wide(file)}, centre_of(window, child(where)));
     SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   }
+  // The paths of the cache files the test's drops wrote.
   std::vector<std::string> new_cache_files() const {
     std::vector<std::string> added;
-    for (const std::string& path : cache_files())
-      if (!cache_before.count(path))
-        added.push_back(path);
+    for (const std::string& name : cache_files.names())
+      added.push_back(testkit::cache_folder() + name);
     return added;
   }
 
+  testkit::NewCacheFiles cache_files;  // they go after the program has ended
   CachedIconPath cached;
   Shell32Notifier shell;
-  std::set<std::string> cache_before;
   std::thread runner;
   DWORD program_thread = 0;
   HWND window = nullptr;
@@ -363,7 +318,7 @@ TEST_F(DropOnProgram, AProgramDroppedOnItsFieldIsTakenAndItsIconCaptured) {
   drop_on(Control::编辑框_程序路径, kNotepad);
   EXPECT_EQ(text(Control::编辑框_程序路径), kNotepad);
   EXPECT_EQ(text(Control::编辑框_图标路径), "");
-  EXPECT_EQ(status(), "等待用户输入");
+  EXPECT_EQ(status(), testkit::kWaiting);
   const std::vector<std::string> made = new_cache_files();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(cached.text(), made[0]);
@@ -376,7 +331,7 @@ TEST_F(DropOnProgram, AFileDroppedOnThePreviewIsTakenAsTheIcon) {
   drop_on(Control::图片框, kShell32);
   EXPECT_EQ(text(Control::编辑框_图标路径), kShell32);
   EXPECT_EQ(text(Control::编辑框_程序路径), "");
-  EXPECT_EQ(status(), "等待用户输入");
+  EXPECT_EQ(status(), testkit::kWaiting);
   const std::vector<std::string> made = new_cache_files();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(cached.text(), made[0]);

@@ -7,18 +7,17 @@
 
 #include <cctype>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "base/win32_windows_folder.h"
 #include "program_driver.h"
-#include "window_children.h"
+#include "program_texts.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
 
-using namespace testkit;  // the window's children by name
+using namespace testkit;  // the driver, the window's children by name, the texts
 
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
 constexpr char kShell32[] = "C:\\windows\\system32\\shell32.dll";
@@ -36,14 +35,6 @@ std::string unix_path(const std::wstring& windows) {
   return path;
 }
 
-std::wstring wide(const std::string& ansi) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text.data(), length);
-  text.resize(static_cast<std::size_t>(length - 1));
-  return text;
-}
-
 std::string file_uri(const std::string& host_path) {
   static const char hex[] = "0123456789ABCDEF";
   std::string uri = "file://";
@@ -59,41 +50,11 @@ std::string file_uri(const std::string& host_path) {
   return uri;
 }
 
-std::set<std::string> cache_files() {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((windows_folder() + "Temp\\Cache*.ico").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return names;
-  do
-    names.insert(windows_folder() + "Temp\\" + found.cFileName);
-  while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-::testing::AssertionResult same_path(const std::string& shown, const std::string& expected) {
-  if (lstrcmpiA(shown.c_str(), expected.c_str()) == 0)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << shown << "\" is not " << expected;
-}
-
 class XdndDrop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.started()) << "the program's window did not show";
-    children = program.controls();
-    ASSERT_EQ(children.size(), static_cast<std::size_t>(kChildCount));
-    cache_before = cache_files();
-  }
-  void TearDown() override {
-    for (const std::string& path : cache_files())
-      if (!cache_before.count(path))
-        DeleteFileA(path.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(program.ready()) << "the program's window did not show"; }
 
-  std::string text(Child field) const { return program.text(children[field]); }
-  std::string status() const { return program.status_text(children[状态条1], 1); }
+  std::string text(Child field) const { return program.field(field); }
 
   // Drags the files from an X client onto the centre of the control and drops them there;
   // true when the drop was finished. The dragging program is a host program, which Wine starts
@@ -105,7 +66,7 @@ class XdndDrop : public ::testing::Test {
         std::string(folder) + "xdnd_result_" + std::to_string(GetCurrentProcessId()) + ".txt";
     DeleteFileA(result.c_str());
     RECT rect;
-    GetWindowRect(children[onto], &rect);
+    GetWindowRect(program.child(onto), &rect);
     std::string command = "\"" + windows_path(HEMU_XDND_DROP) + "\" " + "\"" +
                           unix_path(wide(result)) + "\" " +
                           std::to_string((rect.left + rect.right) / 2) + " " +
@@ -150,18 +111,19 @@ class XdndDrop : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The files go after the program.
+  NewCacheFiles cache_files;
+  ScratchFiles files;
   DrivenProgram program{HEMU_PROGRAM_FILE};
-  std::vector<HWND> children;
-  std::set<std::string> cache_before;
 };
 
 TEST_F(XdndDrop, AProgramDroppedOnItsFieldIsTakenAndItsIconCaptured) {
   ASSERT_TRUE(drag({wide(kNotepad)}, 编辑框_程序路径));
   ASSERT_TRUE(wait_until([&] { return same_path(text(编辑框_程序路径), kNotepad); }))
       << text(编辑框_程序路径);
-  EXPECT_TRUE(wait_until(
-      [&] { return status() == "等待用户输入" && cache_files().size() > cache_before.size(); }));
-  EXPECT_EQ(cache_files().size(), cache_before.size() + 1);
+  EXPECT_TRUE(
+      wait_until([&] { return program.status() == kWaiting && !cache_files.names().empty(); }));
+  EXPECT_EQ(cache_files.names().size(), 1u);
   EXPECT_EQ(text(编辑框_图标路径), "");
 }
 
@@ -185,19 +147,11 @@ TEST_F(XdndDrop, ANameOutsideTheCodePageIsRefused) {
   GetTempPathW(MAX_PATH, folder);
   const std::wstring stem = folder + std::wstring(L"xdnd_");
   const std::wstring suffix = L"_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
-  const std::wstring foreign = stem + L"\u00B2" + suffix, look_alike = stem + L"2" + suffix;
-  for (const std::wstring& name : {foreign, look_alike}) {
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
-  }
-  const bool dragged = drag({foreign}, 编辑框_程序路径);
-  const ::testing::AssertionResult after = drop_icon_after();
-  DeleteFileW(foreign.c_str());
-  DeleteFileW(look_alike.c_str());
-  ASSERT_TRUE(dragged);
-  ASSERT_TRUE(after);
+  const std::wstring foreign = files.make_empty(stem + L"\u00B2" + suffix);
+  ASSERT_FALSE(foreign.empty());
+  ASSERT_FALSE(files.make_empty(stem + L"2" + suffix).empty());
+  ASSERT_TRUE(drag({foreign}, 编辑框_程序路径));
+  ASSERT_TRUE(drop_icon_after());
   EXPECT_EQ(text(编辑框_程序路径), "");
 }
 

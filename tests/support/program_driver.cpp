@@ -78,6 +78,18 @@ HWND find_top_level_window(DWORD process_id, const char* window_class, const cha
   return search.found;
 }
 
+std::vector<HWND> child_windows(HWND parent) {
+  std::vector<HWND> list;
+  EnumChildWindows(parent, collect_child, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+::testing::AssertionResult same_path(const std::string& shown, const std::string& expected) {
+  if (lstrcmpiA(shown.c_str(), expected.c_str()) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << shown << "\" is not " << expected;
+}
+
 DrivenProgram::DrivenProgram(const std::string& program, const std::string& arguments) {
   std::string command_line = "\"" + windows_path(program) + "\"";
   if (!arguments.empty())
@@ -112,9 +124,7 @@ DrivenProgram::~DrivenProgram() {
 }
 
 std::vector<HWND> DrivenProgram::controls() const {
-  std::vector<HWND> list;
-  EnumChildWindows(window_, collect_child, reinterpret_cast<LPARAM>(&list));
-  return list;
+  return child_windows(window_);
 }
 
 std::string DrivenProgram::text(HWND window) const {

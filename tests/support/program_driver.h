@@ -21,6 +21,13 @@ namespace hemu::testkit {
 // given, that title; null when there is none.
 HWND find_top_level_window(DWORD process_id, const char* window_class, const char* title = nullptr);
 
+// The window's children in creation order, each followed by its own children.
+std::vector<HWND> child_windows(HWND parent);
+
+// Windows paths name the same file whatever the case of their letters; the open-file dialog and
+// a drop write a folder's name as the file system stores it.
+::testing::AssertionResult same_path(const std::string& shown, const std::string& expected);
+
 class DrivenProgram {
  public:
   // Starts program with the command-line arguments and waits for its main window to show with

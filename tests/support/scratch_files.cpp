@@ -50,6 +50,16 @@ std::string windows_path(const std::string& host_path) {
   return path.size() > 0 && path[0] == '\\' ? "Z:" + path : path;
 }
 
+std::wstring wide(const std::string& ansi) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  if (length <= 0)
+    return std::wstring();
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, text.data(), length);
+  text.resize(static_cast<std::size_t>(length - 1));
+  return text;
+}
+
 Bytes read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -83,10 +93,22 @@ std::set<std::string> file_names(const std::string& folder, const std::string& p
 ScratchFiles::~ScratchFiles() {
   for (const std::string& path : paths_)
     DeleteFileA(path.c_str());
+  for (const std::wstring& path : wide_paths_)
+    DeleteFileW(path.c_str());
 }
 
 std::string ScratchFiles::add(const std::string& path) {
   paths_.push_back(path);
+  return path;
+}
+
+std::wstring ScratchFiles::make_empty(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return std::wstring();
+  CloseHandle(file);
+  wide_paths_.push_back(path);
   return path;
 }
 

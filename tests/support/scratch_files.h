@@ -24,6 +24,8 @@ std::string test_program_folder();
 
 // A Windows path for a file the build names with a host path.
 std::string windows_path(const std::string& host_path);
+// A text of the ANSI code page in UTF-16.
+std::wstring wide(const std::string& ansi);
 
 // The file's bytes; none when it cannot be read.
 Bytes read_bytes(const std::string& path);
@@ -43,9 +45,13 @@ class ScratchFiles {
   ~ScratchFiles();
   // Returns the path, for use in place.
   std::string add(const std::string& path);
+  // Makes an empty file under its wide name, which may hold characters outside the code page;
+  // returns the path, or nothing when the file could not be made.
+  std::wstring make_empty(const std::wstring& path);
 
  private:
   std::vector<std::string> paths_;
+  std::vector<std::wstring> wide_paths_;
 };
 
 // The icon cache files that appear in the life of the guard. They go at its end, with the

@@ -45,23 +45,26 @@ Pixels screen_pixels(const RECT& on_screen) {
   return picture.pixels();
 }
 
-Pixels client_pixels(HWND window) {
-  RECT rect;
-  if (!GetClientRect(window, &rect))
+Pixels settled_screen_pixels(const RECT& on_screen) {
+  Pixels shot, previous;
+  if (!wait_until([&] {
+        previous = std::move(shot);
+        shot = screen_pixels(on_screen);
+        return !shot.empty() && shot == previous;
+      }))
     return Pixels();
-  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
-  return screen_pixels(rect);
+  return shot;
 }
 
-Pixels settled_client_pixels(HWND window) {
-  Pixels shot, previous;
-  // A window that keeps changing is taken as it last was.
-  wait_until([&] {
-    previous = std::move(shot);
-    shot = client_pixels(window);
-    return shot == previous;
-  });
-  return shot;
+RECT client_rect_on_screen(HWND window) {
+  RECT rect{};
+  if (GetClientRect(window, &rect))
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+Pixels client_pixels(HWND window) {
+  return screen_pixels(client_rect_on_screen(window));
 }
 
 bool save_bitmap(const Pixels& pixels, int width, int height, const std::string& path) {

@@ -41,10 +41,13 @@ class Picture {
 
 // The screen inside the rectangle.
 Pixels screen_pixels(const RECT& on_screen);
+// The screen inside the rectangle once painting has settled: two pictures in a row agree; none
+// when it never did.
+Pixels settled_screen_pixels(const RECT& on_screen);
+// Where a window's client area is on the screen.
+RECT client_rect_on_screen(HWND window);
 // A window's client area as the screen shows it.
 Pixels client_pixels(HWND window);
-// The client area once painting has settled: two pictures in a row agree.
-Pixels settled_client_pixels(HWND window);
 
 // Writes the pixels as an opaque 32-bit bitmap file; false when the file could not be written.
 bool save_bitmap(const Pixels& pixels, int width, int height, const std::string& path);
