@@ -42,6 +42,29 @@ class EngineOnWine : public ::testing::Test {
     return text;
   }
   void press() { run_association_command(services); }
+  // The fields of a press that associates the extensions with the class, or removes them.
+  void fill_association(const std::string& extension_text, const std::string& class_name) {
+    toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
+    toolkit.fields[Control::编辑框_后缀名] = extension_text;
+    toolkit.fields[Control::编辑框_关联名] = class_name;
+  }
+  void fill_removal(const std::string& extension_text) {
+    toolkit.fields[Control::编辑框_程序路径] = "";
+    toolkit.fields[Control::编辑框_后缀名] = extension_text;
+  }
+  void associate(const std::string& extension_text, const std::string& class_name) {
+    fill_association(extension_text, class_name);
+    press();
+  }
+  void remove(const std::string& extension_text) {
+    fill_removal(extension_text);
+    press();
+  }
+  // A class name of the test's own, registered for cleanup.
+  std::string new_class(const std::string& stem = "HemuClass") {
+    keys.push_back(scratch_name(stem));
+    return keys.back();
+  }
 
   static inline const Bytes kIconBytes = {0, 0, 1, 0, 0, 0, 'i', 'c', 'o', 'n'};
   RecordingToolkit toolkit;

@@ -8,21 +8,6 @@ using namespace hemu::testkit;
 
 class RemovalOnWine : public EngineOnWine {
  protected:
-  void associate(const std::string& extension_text, const std::string& class_name) {
-    toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-    toolkit.fields[Control::编辑框_后缀名] = extension_text;
-    toolkit.fields[Control::编辑框_关联名] = class_name;
-    press();
-  }
-  void remove(const std::string& extension_text) {
-    toolkit.fields[Control::编辑框_程序路径] = "";
-    toolkit.fields[Control::编辑框_后缀名] = extension_text;
-    press();
-  }
-  std::string new_class() {
-    keys.push_back(scratch_name("HemuClass"));
-    return keys.back();
-  }
   // The lines classes_differences() gives for a key that appeared, with these values.
   static void expect_added(std::set<std::string>& expected, const std::string& key,
                            std::initializer_list<std::string> values = {}) {

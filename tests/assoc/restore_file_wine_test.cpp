@@ -66,18 +66,6 @@ std::vector<std::string> files_in(const std::string& folder) {
 
 class RestoreOnWine : public EngineOnWine {
  protected:
-  ~RestoreOnWine() override {
-    for (const std::string& name : files_in(folder))
-      DeleteFileA((folder + "\\" + name).c_str());
-    RemoveDirectoryA(folder.c_str());
-    RemoveDirectoryA((windows + "QVFileRel").c_str());
-    RemoveDirectoryA(windows.c_str());
-  }
-
-  std::string new_class(const std::string& stem = "HemuClass") {
-    keys.push_back(scratch_name(stem));
-    return keys.back();
-  }
   std::vector<std::string> members(const std::string& extension_text) {
     std::vector<std::string> list;
     std::size_t start = 0;
@@ -90,14 +78,11 @@ class RestoreOnWine : public EngineOnWine {
 
   // Presses that save their restore files as the program does, into the test's folder.
   void associate(const std::string& extension_text, const std::string& class_name) {
-    toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
-    toolkit.fields[Control::编辑框_后缀名] = extension_text;
-    toolkit.fields[Control::编辑框_关联名] = class_name;
+    fill_association(extension_text, class_name);
     run_association_command(saving);
   }
   void remove(const std::string& extension_text) {
-    toolkit.fields[Control::编辑框_程序路径] = "";
-    toolkit.fields[Control::编辑框_后缀名] = extension_text;
+    fill_removal(extension_text);
     run_association_command(saving);
   }
 
@@ -132,9 +117,10 @@ class RestoreOnWine : public EngineOnWine {
     EXPECT_EQ(classes_differences(before, take_classes_snapshot()), Differences{}) << restore_text;
   }
 
-  // Restore files of the tests go below a Windows folder of their own.
-  std::string windows = windows_folder() + "Temp\\" + scratch_name("HemuWin") + "\\";
-  std::string folder = restore_folder(windows);
+  // Restore files of the tests go below a Windows folder of their own, which goes whole.
+  const ScratchFolder windows_made{cache_folder() + scratch_name("HemuWin")};
+  const std::string windows = windows_made.path() + "\\";
+  const std::string folder = restore_folder(windows);
   std::string restore_text;
   Win32RestorePoint saved{HKEY_CLASSES_ROOT, windows};
   AssociationServices saving{toolkit, registry, files, shell, icon, capture, saved};
@@ -266,6 +252,7 @@ TEST_F(RestoreOnWine, GbkQuotesAndBackslashesAreKept) {
 // values are changed directly, as another program might between the plan and the press.
 TEST_F(RestoreOnWine, ValuesAtTheTopOfTheRootAreUndone) {
   const std::string created = scratch_name("HemuTop"), overwritten = scratch_name("HemuTop");
+  root_values = {created, overwritten};
   put_raw_value("", overwritten, REG_BINARY, {1, 2});
   RestorePlan plan;
   plan.add_write("\\" + created);
@@ -276,7 +263,6 @@ TEST_F(RestoreOnWine, ValuesAtTheTopOfTheRootAreUndone) {
     put_raw_value("", overwritten, REG_SZ, text_bytes("changed"));
   });
   EXPECT_FALSE(raw_value("", created));
-  RegDeleteValueA(HKEY_CLASSES_ROOT, overwritten.c_str());
 }
 
 // regedit puts a NUL after text data that lacks one: such a value comes back one byte longer.
@@ -339,7 +325,6 @@ TEST_F(RestoreOnWine, TakenNamesAreNeverReplaced) {
   EXPECT_EQ(read_file(*first), "first");
   EXPECT_EQ(read_file(*second), "second");
   EXPECT_EQ(read_file(folder + "\\" + restore_file_name(time, 1)), "someone else's");
-  RemoveDirectoryA((folder + "\\" + restore_file_name(time, 2)).c_str());
 }
 
 TEST_F(RestoreOnWine, FoldersAreMadeWithTheirParents) {
@@ -349,14 +334,12 @@ TEST_F(RestoreOnWine, FoldersAreMadeWithTheirParents) {
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_TRUE(make_folder_path(deep));  // already there
-  RemoveDirectoryA(deep.c_str());
-  RemoveDirectoryA((windows + "a\\" + kTrailBackslash).c_str());
-  RemoveDirectoryA((windows + "a").c_str());
 }
 
 // The reader under another root, and its bound.
 TEST_F(RestoreOnWine, KeyStatesAreReadWithinTheirBound) {
-  const std::string scratch = "Software\\" + scratch_name("HemuState");
+  const ScratchRoot root;  // goes whole at the end
+  const std::string& scratch = root.path();
   {
     UniqueKey key;
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, scratch.c_str(), key.put()), ERROR_SUCCESS);
@@ -386,7 +369,6 @@ TEST_F(RestoreOnWine, KeyStatesAreReadWithinTheirBound) {
       read_key_state(HKEY_CURRENT_USER, {scratch + "\\x", true, {"v"}, {}}, budget);
   ASSERT_TRUE(missing);
   EXPECT_EQ(*missing, (KeyState{scratch + "\\x", false, {}, {}}));
-  RegDeleteKeyA(HKEY_CURRENT_USER, scratch.c_str());
 }
 
 }  // namespace

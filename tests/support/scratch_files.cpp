@@ -16,6 +16,27 @@ bool is_folder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Deletes the folder with everything in it.
+void delete_folder(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName, path = folder + "\\" + name;
+      if (name == "." || name == "..")
+        continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        delete_folder(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
 }  // namespace
 
 std::string windows_folder() {
@@ -72,6 +93,15 @@ bool write_bytes(const std::string& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
+std::string read_file(const std::string& path) {
+  const Bytes bytes = read_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  return write_bytes(path, Bytes(bytes.begin(), bytes.end()));
+}
+
 bool exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -110,6 +140,10 @@ std::wstring ScratchFiles::make_empty(const std::wstring& path) {
   CloseHandle(file);
   wide_paths_.push_back(path);
   return path;
+}
+
+ScratchFolder::~ScratchFolder() {
+  delete_folder(path_);
 }
 
 NewCacheFiles::NewCacheFiles()

@@ -31,6 +31,9 @@ std::wstring wide(const std::string& ansi);
 Bytes read_bytes(const std::string& path);
 // Makes or replaces the file with the bytes.
 bool write_bytes(const std::string& path, const Bytes& bytes);
+// The same for bytes held as a text.
+std::string read_file(const std::string& path);
+bool write_file(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 // File names (not paths) in the folder (with its trailing backslash) matching the pattern, such
 // as "Cache*.ico"; folders are left out.
@@ -52,6 +55,20 @@ class ScratchFiles {
  private:
   std::vector<std::string> paths_;
   std::vector<std::wstring> wide_paths_;
+};
+
+// A folder path of the test's own (without its trailing backslash): whatever the test made
+// there goes, with everything in it, when the guard goes.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& path) : path_(path) {}
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // The icon cache files that appear in the life of the guard. They go at its end, with the
