@@ -9,25 +9,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pe_imports.h"
 #include "program_driver.h"
+#include "scratch_files.h"
 
 namespace hemu {
 namespace {
 
 const char kTestedProgram[] = HEMU_PROGRAM_FILE;
 const char kShippedProgram[] = HEMU_RELEASE_PROGRAM_FILE;
-
-std::vector<char> file_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<char>((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-}
 
 class ProgramFile : public ::testing::TestWithParam<const char*> {
  protected:
@@ -265,7 +258,7 @@ class ShippedProgramFile : public ::testing::Test {
     std::copy_n(bytes.data() + dos.e_lfanew, sizeof(nt), reinterpret_cast<char*>(&nt));
   }
 
-  std::vector<char> bytes = file_bytes(kShippedProgram);
+  std::string bytes = testkit::read_file(kShippedProgram);
   IMAGE_DOS_HEADER dos{};
   IMAGE_NT_HEADERS32 nt{};
 };
@@ -287,10 +280,9 @@ TEST_F(ShippedProgramFile, KeepsItsRelocationsForAddressRandomisation) {
 // the program's replacements, which turn a failed allocation into the fatal error box, won the
 // link-time optimised link.
 TEST_F(ShippedProgramFile, ReportsLibraryFailuresThroughItsOwnRoutines) {
-  const std::string text(bytes.begin(), bytes.end());
   for (const char* library_text : {"terminate called", "anonymous namespace", "decltype"})
-    EXPECT_EQ(text.find(library_text), std::string::npos) << library_text;
-  EXPECT_NE(text.find("std::bad_alloc"), std::string::npos);
+    EXPECT_EQ(bytes.find(library_text), std::string::npos) << library_text;
+  EXPECT_NE(bytes.find("std::bad_alloc"), std::string::npos);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host_programs.h"
 #include "program_driver.h"
 #include "program_texts.h"
 #include "scratch_files.h"
@@ -21,19 +23,6 @@ using namespace testkit;  // the driver, the window's children by name, the text
 
 constexpr char kNotepad[] = "C:\\windows\\notepad.exe";
 constexpr char kShell32[] = "C:\\windows\\system32\\shell32.dll";
-
-// Wine's own call for the host path of a Windows one; UTF-8, freed from the process heap.
-std::string unix_path(const std::wstring& windows) {
-  using UnixFileName = char*(CDECL*)(LPCWSTR);
-  const auto to_unix = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  char* name = to_unix ? to_unix(windows.c_str()) : nullptr;
-  if (!name)
-    return std::string();
-  std::string path = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return path;
-}
 
 std::string file_uri(const std::string& host_path) {
   static const char hex[] = "0123456789ABCDEF";
@@ -64,41 +53,20 @@ class XdndDrop : public ::testing::Test {
     GetTempPathA(MAX_PATH, folder);
     const std::string result =
         std::string(folder) + "xdnd_result_" + std::to_string(GetCurrentProcessId()) + ".txt";
-    DeleteFileA(result.c_str());
     RECT rect;
     GetWindowRect(program.child(onto), &rect);
-    std::string command = "\"" + windows_path(HEMU_XDND_DROP) + "\" " + "\"" +
-                          unix_path(wide(result)) + "\" " +
-                          std::to_string((rect.left + rect.right) / 2) + " " +
+    std::string command = "\"" + windows_path(HEMU_XDND_DROP) + "\" " + "\"" + host_path(result) +
+                          "\" " + std::to_string((rect.left + rect.right) / 2) + " " +
                           std::to_string((rect.top + rect.bottom) / 2);
     for (const std::wstring& file : files)
-      command += " " + file_uri(unix_path(file));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION dropper{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &dropper)) {
-      std::fprintf(stderr, "cannot start %s: %lu\n", command.c_str(), GetLastError());
-      return false;
-    }
-    CloseHandle(dropper.hThread);
-    CloseHandle(dropper.hProcess);
-    std::string outcome;
-    wait_until(
-        [&] {
-          std::FILE* in = std::fopen(result.c_str(), "r");
-          if (!in)
-            return false;
-          char line[16] = "";
-          outcome = std::fgets(line, sizeof(line), in) ? line : "";
-          std::fclose(in);
-          return true;
-        },
-        std::chrono::seconds(40));
-    DeleteFileA(result.c_str());
-    if (outcome != "0\n")
-      std::fprintf(stderr, "the drop ended with \"%s\"\n", outcome.c_str());
-    return outcome == "0\n";
+      command += " " + file_uri(host_path(file));
+    const std::optional<std::string> outcome =
+        run_host_program(command, result, std::chrono::seconds(40));
+    if (!outcome)
+      std::fprintf(stderr, "the drop could not start or did not end: %s\n", command.c_str());
+    else if (*outcome != "0")
+      std::fprintf(stderr, "the drop ended with \"%s\"\n", outcome->c_str());
+    return outcome == "0";
   }
 
   // After a drop that must change nothing, one that changes the icon path field: once it shows,

@@ -4,11 +4,8 @@
 // may be written through.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <memory>
-
 #include "dialog_driver.h"
+#include "host_programs.h"
 #include "icons/cache_name.h"
 #include "program_driver.h"
 #include "program_texts.h"
@@ -44,58 +41,9 @@ TEST(CacheFiles, AThousandBrowsesLeaveAThousandFiles) {
 
 // --- Links planted under the names the program is about to draw -------------------------------
 
-// Wine gives the host's name of a path; empty elsewhere.
-using UnixName = char*(CDECL*)(const WCHAR*);
-
-std::string unix_path(const std::string& windows_path) {
-  static const auto convert = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!convert)
-    return {};
-  std::wstring wide(windows_path.size() + 1, L'\0');
-  const int length = MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, wide.data(),
-                                         static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-  char* converted = convert(wide.c_str());
-  if (!converted)
-    return {};
-  std::string path = converted;
-  HeapFree(GetProcessHeap(), 0, converted);
-  while (path.size() > 1 && path.back() == '/')
-    path.pop_back();
-  return path;
-}
-
-// Runs a shell command on the host and gives its exit status, or -1 when it could not be run or
-// did not end within a minute. Links are made there: Wine makes no symbolic links of its own,
-// and making thousands of files in one folder through Wine takes minutes, as every new name is
-// looked for in the whole folder first. A program under Wine can start a host program but gets
-// no handle to wait on, so the command writes its status into a file that is polled for.
-int run_on_host(const std::string& command) {
-  const std::string status_file = source_folder() + "host_status.txt";
-  DeleteFileA(status_file.c_str());
-  std::string line = "/bin/sh -c \"" + command + " ; echo $? > '" + unix_path(status_file) + "'\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    return -1;
-  if (process.hProcess)
-    CloseHandle(process.hProcess);
-  if (process.hThread)
-    CloseHandle(process.hThread);
-  std::string status;
-  if (!wait_until(
-          [&] {
-            const Bytes bytes = read_bytes(status_file);
-            status.assign(bytes.begin(), bytes.end());
-            return !status.empty() && status.back() == '\n';
-          },
-          std::chrono::seconds(60)))
-    return -1;
-  return std::atoi(status.c_str());
-}
+// Links are made on the host: Wine makes no symbolic links of its own, and making thousands of
+// files in one folder through Wine takes minutes, as every new name is looked for in the whole
+// folder first.
 
 // Every name the program's first draw can give while the tick count runs from `first` for
 // `window` milliseconds: the ten readings of one draw see one tick, or two in a row.
@@ -145,11 +93,11 @@ std::string quoted(const std::string& text) {
 class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
  protected:
   void SetUp() override {
-    if (unix_path("C:\\").empty())
+    if (host_path("C:\\").empty())
       GTEST_SKIP() << "links are planted through Wine's host file names";
     CreateDirectoryA(source_folder().c_str(), nullptr);
-    ASSERT_EQ(run_on_host("rm -rf " + quoted(unix_path(victims)) + " && mkdir " +
-                          quoted(unix_path(victims))),
+    ASSERT_EQ(run_host_shell("rm -rf " + quoted(host_path(victims)) + " && mkdir " +
+                             quoted(host_path(victims))),
               0);
     ASSERT_TRUE(
         write_bytes(sources.add(icon), read_bytes(icon_fixture("stored_out_of_order.ico"))));
@@ -161,10 +109,10 @@ class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
   // the program's own cache file.
   void TearDown() override {
     if (!planted.empty()) {
-      run_on_host("cd " + quoted(unix_path(cache_folder())) + " && xargs -a " +
-                  quoted(unix_path(names_file())) + " rm -f");
+      run_host_shell("cd " + quoted(host_path(cache_folder())) + " && xargs -a " +
+                     quoted(host_path(names_file())) + " rm -f");
     }
-    run_on_host("rm -rf " + quoted(unix_path(victims)));
+    run_host_shell("rm -rf " + quoted(host_path(victims)));
     for (const std::string& name : new_cache_files())
       DeleteFileA((cache_folder() + name).c_str());
   }
@@ -183,22 +131,23 @@ class PlantedLinks : public ::testing::TestWithParam<LinkCase> {
   // Plants a link under every name, each leading to a file of the same name in the victims'
   // folder: an empty file, or none at all for the dangling kind. True when every link was made.
   bool plant(const std::set<std::string>& names) {
-    // Binary: the host's tools read a line's end as one LF.
-    std::ofstream list(names_file(), std::ios::binary | std::ios::trunc);
+    // The host's tools read a line's end as one LF.
+    std::string list;
     for (const std::string& name : names)
-      list << name << "\n";
-    list.close();
+      list += name + "\n";
+    if (!write_file(sources.add(names_file()), list))
+      return false;
     planted.assign(names.begin(), names.end());
-    const std::string victim_folder = quoted(unix_path(victims));
-    const std::string list_file = quoted(unix_path(names_file()));
-    const std::string temp = quoted(unix_path(cache_folder()));
+    const std::string victim_folder = quoted(host_path(victims));
+    const std::string list_file = quoted(host_path(names_file()));
+    const std::string temp = quoted(host_path(cache_folder()));
     // The host's shell gets the command inside double quotes: it holds single quotes only.
     std::string command = "cd " + victim_folder + " && ";
     if (GetParam().kind != LinkKind::dangling_symbolic)
       command += "xargs -a " + list_file + " touch && ";
-    command += "sed " + quoted("s|^|" + unix_path(victims) + "/|") + " " + list_file + " | xargs " +
+    command += "sed " + quoted("s|^|" + host_path(victims) + "/|") + " " + list_file + " | xargs " +
                (GetParam().kind == LinkKind::hard_to_file ? "ln" : "ln -s") + " -t " + temp;
-    return run_on_host(command) == 0;
+    return run_host_shell(command) == 0;
   }
 
   // The victims, as the test expects them: none for dangling links, otherwise every one still

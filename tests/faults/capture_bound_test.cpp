@@ -72,9 +72,8 @@ class RepeatedImages : public ::testing::TestWithParam<RepeatedSource> {
     CreateDirectoryA(source_folder().c_str(), nullptr);
     const Bytes bytes = GetParam().make();
     ASSERT_GT(bytes.size(), 6u) << "the source could not be made";
-    ASSERT_TRUE(write_bytes(sources.add(path()), bytes));
-    ASSERT_TRUE(
-        write_bytes(sources.add(good_icon()), read_bytes(icon_fixture("stored_out_of_order.ico"))));
+    ASSERT_TRUE(write_bytes(path(), bytes));
+    ASSERT_TRUE(write_bytes(good_icon(), read_bytes(icon_fixture("stored_out_of_order.ico"))));
     ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
 
@@ -95,7 +94,7 @@ class RepeatedImages : public ::testing::TestWithParam<RepeatedSource> {
 
   // Whatever the program wrote goes after it has ended, whether the test passed or not: a
   // failing capture may have left a file of gigabytes.
-  ScratchFiles sources;
+  ScratchFolder sources{test_program_folder() + "repeated"};
   NewCacheFiles cache_files;
   DrivenProgram program{HEMU_PROGRAM_FILE};
 };

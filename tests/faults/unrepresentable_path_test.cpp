@@ -11,17 +11,6 @@
 namespace hemu::testkit {
 namespace {
 
-constexpr char kUnrepresentableBox[] =
-    "所选文件的路径含有系统代码页无法表示的字符，请将文件移到只含中英文字符的路径后再选择";
-constexpr int kFileNameBox = 0x47C;
-
-std::wstring wide_test_folder() {
-  WCHAR path[MAX_PATH] = L"";
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 std::string icon_fixture(const std::string& name) {
   return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
@@ -61,21 +50,18 @@ BOOL CALLBACK count_part(HWND child, LPARAM parts_address) {
 class UnrepresentablePath : public ::testing::TestWithParam<BrowseCase> {
  protected:
   void SetUp() override {
+    CreateDirectoryA(scratch.path().c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::string fixture = icon_fixture("stored_out_of_order.ico");
-    const std::wstring good(fixture.begin(), fixture.end());  // a path of ASCII letters
+    const std::wstring good = wide(icon_fixture("stored_out_of_order.ico"));
     ASSERT_TRUE(CopyFileW(good.c_str(), (folder + L"app.ico").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW(good.c_str(), (folder + L"app.exe").c_str(), FALSE));
     ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
-  void TearDown() override {
-    DeleteFileW((folder + L"app.ico").c_str());
-    DeleteFileW((folder + L"app.exe").c_str());
-    RemoveDirectoryW(folder.c_str());
-  }
 
+  // The folder and the cache files go after the program has ended.
+  ScratchFolder scratch{test_program_folder() + "unrepresentable"};
   // "Señor": the n with a tilde has no character in code page 936.
-  const std::wstring folder = wide_test_folder() + L"Se\u00F1or\\";
+  const std::wstring folder = wide(scratch.path()) + L"\\Se\u00F1or\\";
   NewCacheFiles cache_files;
   DrivenProgram program{HEMU_PROGRAM_FILE};
 };
@@ -95,19 +81,16 @@ TEST_P(UnrepresentablePath, IsReportedAndChangesNothing) {
   program.click(GetParam().button);
   const HWND dialog = wait_for_open_dialog(program, browse_title(GetParam().button));
   ASSERT_NE(dialog, nullptr);
-  const std::wstring chosen = folder + (GetParam().button == 按钮1 ? L"app.exe" : L"app.ico");
-  SendMessageTimeoutW(GetDlgItem(dialog, kFileNameBox), WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
-  press_ok(dialog);
+  confirm_file(dialog, folder + (GetParam().button == 按钮1 ? L"app.exe" : L"app.ico"));
 
   // The open-file dialog is a box of the same class: the program's own carries its caption.
   HWND box = nullptr;
   wait_until([&] {
-    box = find_top_level_window(program.process_id(), "#32770", kCaption);
+    box = program.find_dialog(kCaption);
     return box != nullptr || program.field(GetParam().field) != field_before;
   });
   ASSERT_NE(box, nullptr) << "no box; the field reads " << program.field(GetParam().field);
-  EXPECT_EQ(DrivenProgram::message_box_text(box), kUnrepresentableBox);
+  EXPECT_EQ(DrivenProgram::message_box_text(box), kUnrepresentablePathBox);
   BoxParts parts;
   EnumChildWindows(box, count_part, reinterpret_cast<LPARAM>(&parts));
   EXPECT_EQ(parts.buttons, 1) << "an error box has its OK button only";

@@ -35,6 +35,12 @@ void confirm_file(HWND dialog, const std::string& path) {
   press_ok(dialog);
 }
 
+void confirm_file(HWND dialog, const std::wstring& path) {
+  SendMessageTimeoutW(GetDlgItem(dialog, kFileNameBox), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
+  press_ok(dialog);
+}
+
 void press_ok(HWND dialog) {
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
 }

@@ -18,8 +18,10 @@ HWND wait_for_open_dialog(const DrivenProgram& program, const std::string& title
 // The text of the dialog's file-name box.
 std::string dialog_file_name(HWND dialog);
 
-// Types the path into the file-name box and presses OK.
+// Types the path into the file-name box and presses OK. The wide form types a path that the
+// code page may not hold.
 void confirm_file(HWND dialog, const std::string& path);
+void confirm_file(HWND dialog, const std::wstring& path);
 // Presses OK on what the dialog shows.
 void press_ok(HWND dialog);
 void cancel_dialog(HWND dialog);

@@ -16,25 +16,25 @@ bool is_folder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Deletes the folder with everything in it.
-void delete_folder(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+// Deletes the folder with everything in it, names outside the code page too.
+void delete_folder(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = found.cFileName, path = folder + "\\" + name;
-      if (name == "." || name == "..")
+      const std::wstring name = found.cFileName, path = folder + L"\\" + name;
+      if (name == L"." || name == L"..")
         continue;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         delete_folder(path);
       } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
       }
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ std::wstring ScratchFiles::make_empty(const std::wstring& path) {
 }
 
 ScratchFolder::~ScratchFolder() {
-  delete_folder(path_);
+  delete_folder(wide(path_));
 }
 
 NewCacheFiles::NewCacheFiles()

@@ -58,7 +58,7 @@ class ScratchFiles {
 };
 
 // A folder path of the test's own (without its trailing backslash): whatever the test made
-// there goes, with everything in it, when the guard goes.
+// there goes, with everything in it and under any names, when the guard goes.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& path) : path_(path) {}
