@@ -7,63 +7,38 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/win32_handles.h"
 #include "icons/win32_icon_extraction.h"
 #include "program_driver.h"
+#include "program_texts.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
-#include "window_children.h"
+#include "scratch_files.h"
+#include "screen_pixels.h"
 
 namespace hemu {
 namespace {
 
-using namespace testkit;  // the window's children by name
+using namespace testkit;  // the driver, the window's children by name, the texts
 using Lines = std::set<std::string>;
-using Bytes = std::vector<char>;
 
-constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
-constexpr char kAssociated[] = "文件关联完毕";
-constexpr char kRemoved[] = "取消关联成功";
-constexpr char kRegistryFailedBox[] = "写入注册表失败！请检查程序是否拥有相关权限";
-constexpr char kRegistryFailed[] = "写入注册表失败";
-constexpr char kCopyFailedBox[] = "保存关联图标失败！请检查程序是否拥有相关权限";
-constexpr char kCopyFailed[] = "保存关联图标失败";
 constexpr char kDescription[] = "禾木测试文档";
 // The euro sign is one byte, 0x80, in code page 936; a lead byte followed by "\" or "|".
 constexpr char kEuro[] = "\x80";
 const std::string kTrailBackslash = std::string("\x95") + "\x5c";
 const std::string kTrailBar = std::string("\x81") + "\x7c";
 
-std::string windows_folder() {
-  char buffer[MAX_PATH] = "";
-  const UINT length = GetWindowsDirectoryA(buffer, MAX_PATH);
-  std::string folder(buffer, length < MAX_PATH ? length : 0);
-  if (folder.empty() || folder.back() != '\\')
-    folder += '\\';
-  return folder;
-}
-
-std::string cache_folder() {
-  return windows_folder() + "Temp\\";
-}
-
-std::string store_folder() {
-  return windows_folder() + "QVFileRel\\";
-}
-
 std::string notepad() {
-  return windows_folder() + "notepad.exe";
+  return testkit::windows_folder() + "notepad.exe";
 }
 
 std::string shell32() {
-  return windows_folder() + "system32\\shell32.dll";
+  return testkit::windows_folder() + "system32\\shell32.dll";
 }
 
 // The running test program: a module with no icon of its own.
@@ -73,35 +48,13 @@ std::string this_program() {
   return std::string(path, length);
 }
 
-std::set<std::string> cache_files() {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((cache_folder() + "Cache*.ico").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return names;
-  // Copies only: the store also holds the folder of restore files, which every press may make.
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      names.insert(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
-std::optional<Bytes> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The icon file the browse buttons write for this source.
-std::optional<Bytes> browse_capture_of(const std::string& source) {
-  const std::string target = cache_folder() + scratch_name("HemuOutcomeOracle") + ".ico";
+// The icon file the browse buttons write for this source; empty when they write none.
+Bytes browse_capture_of(const std::string& source) {
+  ScratchFiles files;
+  const std::string target =
+      files.add(testkit::cache_folder() + scratch_name("HemuOutcomeOracle") + ".ico");
   extract_icon(source, target);
-  std::optional<Bytes> bytes = file_bytes(target);
-  DeleteFileA(target.c_str());
-  return bytes;
+  return read_bytes(target);
 }
 
 // What the icon part of a row expects.
@@ -120,7 +73,7 @@ struct Row {
   IconRoad icon_road = IconRoad::stored;
   std::string icon_source = notepad();
   std::string class_name;         // whose DefaultIcon names the stored copy, when it was written
-  std::vector<std::string> made;  // keys to delete with everything under them afterwards
+  std::vector<std::string> made;  // keys the row makes or may make
 
   std::string scratch(const std::string& stem) {
     made.push_back(scratch_name(stem));
@@ -273,7 +226,7 @@ const Case kCases[] = {
        r.association = r.scratch("HemuNoIcon");
        r.extensions = r.scratch(".hemunoicon").substr(1);
        r.box = kCopyFailedBox;
-       r.status = kCopyFailed;
+       r.status = kCopyFailedStatus;
        r.icon_road = IconRoad::nothing;
      }},
     {"a removal whose class has another verb keeps Shell and the class key, and says done",
@@ -318,36 +271,7 @@ const Case kCases[] = {
 
 class Outcomes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program.started()) << "the program's window did not show";
-    children = program.controls();
-    ASSERT_EQ(children.size(), static_cast<std::size_t>(kChildCount));
-    cache_before = cache_files();
-  }
-  void TearDown() override {
-    for (const std::string& name : new_cache_files()) {
-      DeleteFileA((cache_folder() + name).c_str());
-      DeleteFileA((store_folder() + name).c_str());
-    }
-    for (const std::string& key : keys_made)
-      delete_tree(key);
-    for (const std::string& file : files_made)
-      DeleteFileA(file.c_str());
-  }
-
-  HWND child(Child which) const { return children[which]; }
-  std::string status() const { return program.status_text(child(状态条1), 1); }
-  void set_text(Child which, const std::string& text) const {
-    program.set_text(child(which), text);
-  }
-
-  std::set<std::string> new_cache_files() const {
-    std::set<std::string> added;
-    for (const std::string& name : cache_files())
-      if (!cache_before.count(name))
-        added.insert(name);
-    return added;
-  }
+  void SetUp() override { ASSERT_TRUE(program.ready()) << "the program's window did not show"; }
 
   // Presses the associate button and waits for the command to end with the final status,
   // answering its box on the way. Gives the box's title and text, and the status it came with.
@@ -356,59 +280,30 @@ class Outcomes : public ::testing::Test {
   };
   Shown press(const std::string& final_status) {
     Shown shown;
-    PostMessageA(child(按钮3), BM_CLICK, 0, 0);
-    HWND box = nullptr;
-    wait_until(
-        [&] { return (box = program.message_box()) != nullptr || status() == final_status; });
-    if (box) {
+    program.click(按钮3);
+    if (HWND box = program.wait_for_box_or_status(final_status)) {
       shown.box_title = program.text(box);
       shown.box_text = DrivenProgram::message_box_text(box);
-      shown.status_with_box = status();
+      shown.status_with_box = program.status();
       DrivenProgram::dismiss(box);
     }
-    wait_until([&] { return status() == final_status; });
+    wait_until([&] { return program.status() == final_status; });
     // The program answers a sent message only back in its message loop: the command has ended,
     // its notification included.
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(program.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 15000, &result);
+    program.answers(15000);
     return shown;
   }
 
-  // Whether the preview box shows anything but its background.
-  bool preview_shows_something() const {
-    RECT rect;
-    GetWindowRect(child(图片框), &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    const COLORREF background = GetSysColor(COLOR_BTNFACE);
-    int drawn = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        drawn += GetPixel(screen, rect.left + x, rect.top + y) != background;
-    ReleaseDC(nullptr, screen);
-    return drawn > 16;
-  }
-
+  // What the test makes goes after the program has ended.
+  ScratchKeys keys;
+  ScratchFiles files;
+  NewCacheFiles cache_files;
   DrivenProgram program{HEMU_PROGRAM_FILE};
-  std::vector<HWND> children;
-  std::set<std::string> cache_before;
-  std::vector<std::string> keys_made;
-  std::vector<std::string> files_made;
 };
 
+// Copies only: the store also holds the folder of restore files, which every press may make.
 std::set<std::string> stored_copies() {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((store_folder() + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE)
-    return names;
-  // Copies only: the store also holds the folder of restore files, which every press may make.
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      names.insert(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
+  return file_names(testkit::store_folder(), "*");
 }
 
 // Each row in a program of its own, so that no row's capture serves another.
@@ -418,14 +313,15 @@ TEST_P(OutcomeTable, ShowsAndLeavesExactlyItsOutcome) {
   SCOPED_TRACE(GetParam().what);
   Row row;
   GetParam().arrange(row);
-  keys_made = row.made;
-  set_text(编辑框_程序路径, row.program);
-  set_text(编辑框_后缀名, row.extensions);
-  set_text(编辑框_图标路径, row.icon);
-  set_text(编辑框_文件类型, row.description);
-  set_text(编辑框_关联名, row.association);
-  ASSERT_EQ(program.text(child(编辑框_关联名)), row.association);
-  ASSERT_EQ(program.text(child(编辑框_后缀名)), row.extensions);
+  for (const std::string& key : row.made)
+    keys.add(key);
+  program.set_field(编辑框_程序路径, row.program);
+  program.set_field(编辑框_后缀名, row.extensions);
+  program.set_field(编辑框_图标路径, row.icon);
+  program.set_field(编辑框_文件类型, row.description);
+  program.set_field(编辑框_关联名, row.association);
+  ASSERT_EQ(program.field(编辑框_关联名), row.association);
+  ASSERT_EQ(program.field(编辑框_后缀名), row.extensions);
   const RegistrySnapshot before = take_classes_snapshot();
   const std::set<std::string> stored_before = stored_copies();
 
@@ -436,10 +332,10 @@ TEST_P(OutcomeTable, ShowsAndLeavesExactlyItsOutcome) {
     EXPECT_EQ(shown.box_title, kCaption);
     EXPECT_NE(shown.status_with_box, row.status) << "the status came before the box";
   }
-  EXPECT_EQ(status(), row.status);
+  EXPECT_EQ(program.status(), row.status);
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), row.differences);
 
-  const std::set<std::string> captured = new_cache_files();
+  const std::set<std::string> captured = cache_files.names();
   switch (row.icon_road) {
     case IconRoad::untouched:
       EXPECT_TRUE(captured.empty()) << "a cache file was written";
@@ -448,19 +344,19 @@ TEST_P(OutcomeTable, ShowsAndLeavesExactlyItsOutcome) {
     case IconRoad::nothing:
       EXPECT_TRUE(captured.empty()) << "the capture wrote a file";
       EXPECT_EQ(stored_copies(), stored_before);
-      EXPECT_FALSE(preview_shows_something());
+      EXPECT_FALSE(program.preview_shows_something());
       break;
     case IconRoad::stored: {
       ASSERT_EQ(captured.size(), 1u);
       const std::string name = *captured.begin();
-      const std::optional<Bytes> icon = file_bytes(cache_folder() + name);
-      ASSERT_TRUE(icon);
+      const Bytes icon = read_bytes(testkit::cache_folder() + name);
+      ASSERT_FALSE(icon.empty());
       EXPECT_EQ(icon, browse_capture_of(row.icon_source)) << "not the browse's capture";
-      EXPECT_EQ(file_bytes(store_folder() + name), icon);
-      EXPECT_TRUE(wait_until([&] { return preview_shows_something(); }));
+      EXPECT_EQ(read_bytes(testkit::store_folder() + name), icon);
+      EXPECT_TRUE(wait_until([&] { return program.preview_shows_something(); }));
       if (key_exists(row.class_name + "\\DefaultIcon")) {
         EXPECT_EQ(raw_value(row.class_name + "\\DefaultIcon", ""),
-                  (RegistryValue{REG_SZ, text_bytes(store_folder() + name + ",0")}));
+                  (RegistryValue{REG_SZ, text_bytes(testkit::store_folder() + name + ",0")}));
       }
       break;
     }
@@ -472,87 +368,67 @@ INSTANTIATE_TEST_SUITE_P(Rows, OutcomeTable, ::testing::ValuesIn(kCases));
 // A press whose restore file cannot be saved (a file stands where its folder goes) changes
 // nothing: no capture, no stored copy, no registry entry; its box, then its status.
 TEST_F(Outcomes, ARestoreFileThatCannotBeSavedStopsThePressBeforeAnything) {
-  const std::string folder = store_folder() + "RegBackup";
-  const std::string aside = folder + "." + scratch_name("aside");
-  struct Blocked {
-    std::string folder, aside;
-    bool moved;
-    ~Blocked() {
-      DeleteFileA(folder.c_str());
-      if (moved)
-        MoveFileA(aside.c_str(), folder.c_str());
-    }
-  } blocked{folder, aside, MoveFileA(folder.c_str(), aside.c_str()) != 0};
-  CreateDirectoryA(store_folder().c_str(), nullptr);
-  const HANDLE file =
-      CreateFileA(folder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "could not block " << folder;
-  CloseHandle(file);
+  const FolderPresent store(testkit::store_folder());
+  ASSERT_TRUE(store.ok()) << "no store folder";
+  const std::string folder = testkit::store_folder() + "RegBackup";
+  const MovedAside blocked(folder);
+  ASSERT_TRUE(blocked.ok()) << "could not move " << folder << " aside";
+  ScratchFiles blocking;  // goes first, so that the folder can come back
+  ASSERT_TRUE(write_bytes(blocking.add(folder), {})) << "could not block " << folder;
 
-  const std::string cls = scratch_name("HemuNoBackup");
-  const std::string extension = scratch_name("hemunobackup");
-  keys_made = {cls, "." + extension};
-  set_text(编辑框_程序路径, notepad());
-  set_text(编辑框_后缀名, extension);
-  set_text(编辑框_关联名, cls);
+  const std::string cls = keys.add(scratch_name("HemuNoBackup"));
+  const std::string extension = keys.add("." + scratch_name("hemunobackup")).substr(1);
+  program.set_field(编辑框_程序路径, notepad());
+  program.set_field(编辑框_后缀名, extension);
+  program.set_field(编辑框_关联名, cls);
   const RegistrySnapshot before = take_classes_snapshot();
   const std::set<std::string> stored_before = stored_copies();
 
-  const Shown shown = press("保存注册表备份失败");
+  const Shown shown = press(kBackupFailed);
 
   EXPECT_EQ(shown.box_title, kCaption);
-  EXPECT_EQ(shown.box_text, "保存注册表备份失败！请检查程序是否拥有相关权限");
-  EXPECT_NE(shown.status_with_box, "保存注册表备份失败") << "the status came before the box";
+  EXPECT_EQ(shown.box_text, kBackupFailedBox);
+  EXPECT_NE(shown.status_with_box, kBackupFailed) << "the status came before the box";
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), Lines{});
-  EXPECT_TRUE(new_cache_files().empty()) << "the press captured an icon";
+  EXPECT_TRUE(cache_files.names().empty()) << "the press captured an icon";
   EXPECT_EQ(stored_copies(), stored_before);
 }
 
 // Draws the icon at the large icon size onto a plain background, read back as pixels.
-std::vector<DWORD> drawn_pixels(HICON icon, COLORREF background) {
+Pixels drawn_pixels(HICON icon, COLORREF background) {
   const int side = GetSystemMetrics(SM_CXICON);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(background);
+  Picture picture(side, side);
+  const UniqueBrush brush(CreateSolidBrush(background));
   const RECT all{0, 0, side, side};
-  FillRect(dc, &all, brush);
-  DrawIconEx(dc, 0, 0, icon, side, side, 0, nullptr, DI_NORMAL);
-  GdiFlush();
-  std::vector<DWORD> pixels(static_cast<const DWORD*>(bits),
-                            static_cast<const DWORD*>(bits) + side * side);
-  for (DWORD& pixel : pixels)
-    pixel &= 0xFFFFFF;
-  DeleteObject(brush);
-  SelectObject(dc, previous);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return pixels;
+  FillRect(picture.dc(), &all, brush.get());
+  DrawIconEx(picture.dc(), 0, 0, icon, side, side, 0, nullptr, DI_NORMAL);
+  return picture.pixels();
 }
 
 // The typed road as a real client sees it: the shell opens a file of the new type with the
 // typed program, and shows it with the icon the press stored.
 TEST_F(Outcomes, TheShellOpensTheNewTypeWithTheTypedProgramAndShowsTheStoredIcon) {
-  const std::string cls = scratch_name("HemuClient");
-  const std::string extension = scratch_name("hemuclient");
-  keys_made = {cls, "." + extension};
-  set_text(编辑框_程序路径, notepad());
-  set_text(编辑框_后缀名, extension);
-  set_text(编辑框_文件类型, kDescription);
-  set_text(编辑框_关联名, cls);
+  const std::string cls = keys.add(scratch_name("HemuClient"));
+  // The shell takes an extension of up to 20 characters (Wine's looks no further): the scratch
+  // name loses digits of its process number to fit, and keeps its time and count.
+  std::string extension = scratch_name("hc");
+  if (extension.size() > 20)
+    extension.erase(2, extension.size() - 20);
+  keys.add("." + extension);
+  program.set_field(编辑框_程序路径, notepad());
+  program.set_field(编辑框_后缀名, extension);
+  program.set_field(编辑框_文件类型, kDescription);
+  program.set_field(编辑框_关联名, cls);
   const Shown shown = press(kAssociated);
   ASSERT_EQ(shown.box_text, "");
-  ASSERT_EQ(status(), kAssociated);
-  const std::set<std::string> captured = new_cache_files();
+  ASSERT_EQ(program.status(), kAssociated);
+  const std::set<std::string> captured = cache_files.names();
   ASSERT_EQ(captured.size(), 1u);
-  const std::string stored = store_folder() + *captured.begin();
+  const std::string stored = testkit::store_folder() + *captured.begin();
 
-  const std::string document = cache_folder() + scratch_name("HemuClientDoc") + "." + extension;
-  files_made.push_back(document);
-  std::ofstream(document) << "opened through the shell\r\n";
+  const std::string document =
+      files.add(testkit::cache_folder() + scratch_name("HemuClientDoc") + "." + extension);
+  ASSERT_TRUE(write_file(document, "opened through the shell\r\n"));
 
   // The shell's icon for the document is the stored copy's.
   SHFILEINFOA info{};
@@ -566,7 +442,7 @@ TEST_F(Outcomes, TheShellOpensTheNewTypeWithTheTypedProgramAndShowsTheStoredIcon
   for (COLORREF background : {RGB(255, 255, 255), RGB(0, 0, 0)})
     EXPECT_EQ(drawn_pixels(info.hIcon, background), drawn_pixels(stored_icon, background));
   // The comparison can tell icons apart: a file of a type nobody associated looks otherwise.
-  const std::string plain = cache_folder() + scratch_name("HemuClientPlain") + ".hemunone";
+  const std::string plain = testkit::cache_folder() + scratch_name("HemuClientPlain") + ".hemunone";
   SHFILEINFOA other{};
   SHGetFileInfoA(plain.c_str(), FILE_ATTRIBUTE_NORMAL, &other, sizeof(other),
                  SHGFI_ICON | SHGFI_LARGEICON | SHGFI_USEFILEATTRIBUTES);

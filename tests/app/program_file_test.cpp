@@ -101,7 +101,7 @@ TEST_P(ProgramFile, ManifestAsksForTheVersion6CommonControls) {
 // execution level Windows runs it as a legacy program and silently redirects those writes to
 // the user's virtual store, where no other program sees them. The system's own manifest reader
 // must find the level, not only the text.
-TEST_F(ProgramFile, ManifestAsksToRunAsAdministrator) {
+TEST_P(ProgramFile, ManifestAsksToRunAsAdministrator) {
   const std::string manifest = resource(MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
   const std::size_t trust = manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
   const std::size_t level =

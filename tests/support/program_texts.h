@@ -15,11 +15,13 @@ constexpr char kRemoved[] = "取消关联成功";
 constexpr char kCopyFailedStatus[] = "保存关联图标失败";
 constexpr char kRegistryFailed[] = "写入注册表失败";
 constexpr char kRemovalFailed[] = "取消关联失败";
+constexpr char kBackupFailed[] = "保存注册表备份失败";
 
 // Message boxes.
 constexpr char kCopyFailedBox[] = "保存关联图标失败！请检查程序是否拥有相关权限";
 constexpr char kRegistryFailedBox[] = "写入注册表失败！请检查程序是否拥有相关权限";
 constexpr char kRemovalFailedBox[] = "取消关联失败！请检查程序是否拥有相关权限";
+constexpr char kBackupFailedBox[] = "保存注册表备份失败！请检查程序是否拥有相关权限";
 constexpr char kNoExtensionBox[] = "你还没有填写后缀名";
 constexpr char kUnrepresentablePathBox[] =
     "所选文件的路径含有系统代码页无法表示的字符，请将文件移到只含中英文字符的路径后再选择";
