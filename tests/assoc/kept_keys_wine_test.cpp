@@ -83,36 +83,26 @@ const char kExtensions[] =
     "full|verbs|values|shared1|shared2|deep|nested|gone|empty|number|missing|first|second|full|"
     "loop\\Shell";
 
-class ScratchTree {
- public:
-  explicit ScratchTree(const std::string& name) : path_("Software\\" + name) {
-    RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    root_.put(), nullptr);
-  }
-  ~ScratchTree() {
-    root_.reset();
-    RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
-  }
-  HKEY root() const { return root_.get(); }
-  void fill(const std::vector<Entry>& entries) const {
-    for (const Entry& entry : entries) {
-      UniqueKey key;
-      ASSERT_EQ(RegCreateKeyExA(root(), entry.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                key.put(), nullptr),
-                ERROR_SUCCESS)
-          << entry.key;
-      if (entry.type != REG_NONE) {
-        ASSERT_EQ(RegSetValueExA(key.get(), entry.name.c_str(), 0, entry.type, entry.data.data(),
-                                 static_cast<DWORD>(entry.data.size())),
-                  ERROR_SUCCESS);
-      }
+// Writes the entries below the root.
+void fill(HKEY root, const std::vector<Entry>& entries) {
+  for (const Entry& entry : entries) {
+    UniqueKey key;
+    ASSERT_EQ(RegCreateKeyExA(root, entry.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.put(), nullptr),
+              ERROR_SUCCESS)
+        << entry.key;
+    if (entry.type != REG_NONE) {
+      ASSERT_EQ(RegSetValueExA(key.get(), entry.name.c_str(), 0, entry.type, entry.data.data(),
+                               static_cast<DWORD>(entry.data.size())),
+                ERROR_SUCCESS);
     }
   }
-  testkit::RegistrySnapshot snapshot() const { return testkit::take_snapshot(root(), "tree"); }
+}
 
- private:
-  std::string path_;
-  UniqueKey root_;
+// A scratch root for the tree; it goes whole at the end.
+class ScratchTree : public testkit::ScratchRoot {
+ public:
+  testkit::RegistrySnapshot snapshot() const { return testkit::take_snapshot(get(), "tree"); }
 };
 
 // One press on one tree, with everything but the registry recorded.
@@ -138,18 +128,20 @@ struct Press {
 
 class KeptKeys : public ::testing::TestWithParam<const char*> {
  protected:
-  ScratchTree one_by_one{testkit::scratch_name("HemuOneByOne")};
-  ScratchTree kept_open{testkit::scratch_name("HemuKeptOpen")};
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(fill(one_by_one.get(), kTree));
+    ASSERT_NO_FATAL_FAILURE(fill(kept_open.get(), kTree));
+  }
+
+  ScratchTree one_by_one, kept_open;
 };
 
 TEST_P(KeptKeys, LeaveTheEndStateAndOutcomeOfTheOperationsOneByOne) {
-  one_by_one.fill(kTree);
-  kept_open.fill(kTree);
   ASSERT_EQ(one_by_one.snapshot(), kept_open.snapshot());
   const testkit::RegistrySnapshot before = one_by_one.snapshot();
 
-  const Press slow(one_by_one.root(), false, GetParam());
-  const Press fast(kept_open.root(), true, GetParam());
+  const Press slow(one_by_one.get(), false, GetParam());
+  const Press fast(kept_open.get(), true, GetParam());
 
   EXPECT_EQ(one_by_one.snapshot(), kept_open.snapshot());
   EXPECT_EQ(slow.toolkit.events, fast.toolkit.events);
@@ -163,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Presses, KeptKeys,
 
 // The removal's own answers on the tree, so that the comparison above is of the cases meant.
 TEST(KeptKeysTree, RemovalMeetsEveryCase) {
-  ScratchTree tree{testkit::scratch_name("HemuKeptCases")};
-  tree.fill(kTree);
-  const Press press(tree.root(), true, "");
+  const ScratchTree tree;
+  ASSERT_NO_FATAL_FAILURE(fill(tree.get(), kTree));
+  const Press press(tree.get(), true, "");
   const testkit::RegistrySnapshot after = tree.snapshot();
   auto has = [&](const std::string& key) { return after.count("tree\\" + key) > 0; };
   EXPECT_FALSE(has("Doc.Full"));
