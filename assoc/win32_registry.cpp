@@ -146,8 +146,11 @@ bool Win32Registry::set_value(int root, const std::string& path, DWORD type, con
       return set_through(*key, item.value_name, type, data, size);
   }
   // The key is created, with every missing key on its path, or opened when it is there already.
+  // Wine opens every key on the path with the rights asked for the last one, so a key on the path
+  // that may not be written would stop the keys below it from being made: the rights the last
+  // key allows are asked for, and the value is then set or refused there.
   UniqueKey key;
-  if (RegCreateKeyExA(root_handle, key_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+  if (RegCreateKeyExA(root_handle, key_path.c_str(), 0, nullptr, 0, MAXIMUM_ALLOWED, nullptr,
                       key.put(), nullptr) != ERROR_SUCCESS)
     return false;
   forget_missing();
