@@ -1,7 +1,8 @@
 // The icon store folder and the cache folder made unusable under the real program: the folder
 // replaced by a file, the copy's target held open by another program, a read-only folder, and
 // the cache folder gone. Each press must end in the copy failure's box and status with the
-// registry untouched; each browse must write nothing and clear the preview.
+// registry untouched, or, where the store folder is a file, already in the failure to save the
+// restore file that lies inside it; each browse must write nothing and clear the preview.
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
@@ -33,9 +34,9 @@ class StoreFaults : public ::testing::Test {
     return std::string();
   }
 
-  // Fills the fields for an association and presses: the copy must fail with its box, then its
+  // Fills the fields for an association and presses: the press must fail with the box, then the
   // status, and nothing may reach the registry.
-  void expect_copy_failure() {
+  void expect_press_failure(const char* box_text, const char* status) {
     const std::string extension = keys.add("." + scratch_name("hemufault")).substr(1);
     const std::string class_name = keys.add(scratch_name("HemuFaultClass"));
     program.set_field(编辑框_程序路径, notepad());
@@ -47,13 +48,13 @@ class StoreFaults : public ::testing::Test {
     program.click(按钮3);
     ASSERT_NE(program.wait_for_box_or_status(kAssociated), nullptr)
         << "no box; status: " << program.status();
-    EXPECT_NE(program.status(), kCopyFailedStatus) << "the status came before the box";
-    ASSERT_TRUE(answer_box(program, kCopyFailedBox));
-    EXPECT_TRUE(wait_until([&] { return program.status() == kCopyFailedStatus; }))
-        << program.status();
+    EXPECT_NE(program.status(), status) << "the status came before the box";
+    ASSERT_TRUE(answer_box(program, box_text));
+    EXPECT_TRUE(wait_until([&] { return program.status() == status; })) << program.status();
     EXPECT_TRUE(program.answers());
     EXPECT_EQ(classes_differences(before, take_classes_snapshot()), std::set<std::string>{});
   }
+  void expect_copy_failure() { expect_press_failure(kCopyFailedBox, kCopyFailedStatus); }
 
   const std::string store = windows_folder() + "QVFileRel";
   // Both outlive the program, which is ended first.
@@ -62,14 +63,16 @@ class StoreFaults : public ::testing::Test {
   DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
-TEST_F(StoreFaults, AFileWhereTheStoreFolderGoesFailsTheCopy) {
+// Every press saves its restore file into the store folder before anything else, so the press
+// stops there, before the registry and before the copy.
+TEST_F(StoreFaults, AFileWhereTheStoreFolderGoesStopsThePressAtItsRestoreFile) {
   ASSERT_NE(capture_good_icon(), "");
   const MovedAside folder(store);
   ASSERT_TRUE(folder.ok()) << "could not move the store folder aside";
   ScratchFiles stand_in;
   ASSERT_TRUE(write_bytes(stand_in.add(store), Bytes{'x'}));
 
-  expect_copy_failure();
+  expect_press_failure(kBackupFailedBox, kBackupFailed);
   EXPECT_EQ(read_bytes(store), Bytes{'x'}) << "the file standing in the folder's place changed";
 }
 
