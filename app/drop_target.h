@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "base/toolkit.h"
+#include "app/controls.h"
 
 namespace hemu {
 

@@ -6,20 +6,21 @@
 
 namespace hemu {
 
+// The routine stays where the program's parts hold it, which outlive the slot.
 class ExitRoutineSlot {
  public:
-  void set(std::function<void()> routine) { routine_ = std::move(routine); }
+  void set(const std::function<void()>& routine) { routine_ = &routine; }
   // Empties the slot before running, so the routine runs at most once whatever it does.
   void run_once() {
-    std::function<void()> routine = std::exchange(routine_, nullptr);
-    if (routine)
-      routine();
+    const std::function<void()>* routine = std::exchange(routine_, nullptr);
+    if (routine && *routine)
+      (*routine)();
   }
   // A fatal error ends the program without the routine.
   void drop() { routine_ = nullptr; }
 
  private:
-  std::function<void()> routine_;
+  const std::function<void()>* routine_ = nullptr;
 };
 
 }  // namespace hemu

@@ -1,6 +1,7 @@
 #include "app/file_drop.h"
 
 #include "base/win32_handles.h"
+#include "base/win32_text_codec.h"
 
 namespace hemu {
 
@@ -61,24 +62,14 @@ std::optional<std::string> ansi_name(const DropFunctions& shell, HDROP drop) {
   return name;
 }
 
-// The name as the code page reads it back; a character the code page has no place for came
-// out of the conversion as "?" or as a look-alike and reads back as something else.
-std::wstring read_back(const std::string& ansi) {
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  if (length <= 0)
-    return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
-  return wide;
-}
-
 std::optional<std::string> first_usable_file(const DropFunctions& shell, HDROP drop) {
   if (shell.query_file_w(drop, 0xFFFFFFFF, nullptr, 0) == 0)
     return std::nullopt;
   const std::optional<std::wstring> wide = wide_name(shell, drop);
   const std::optional<std::string> ansi = wide ? ansi_name(shell, drop) : std::nullopt;
-  if (!ansi || read_back(*ansi) != *wide)
+  // A character the code page has no place for came out of the conversion as "?" or as a
+  // look-alike, and the name reads back as something else.
+  if (!ansi || Win32TextCodec().widen(*ansi) != to_u16(*wide))
     return std::nullopt;
   const DWORD attributes = GetFileAttributesA(ansi->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))

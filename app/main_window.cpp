@@ -6,7 +6,7 @@
 
 #include "app/file_drop.h"
 #include "app/help_text.h"
-#include "icons/win32_picture_box.h"
+#include "app/picture_box.h"
 
 namespace hemu {
 

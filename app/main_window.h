@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "app/controls.h"
 #include "app/drop_target.h"
-#include "base/toolkit.h"
 #include "base/win32_handles.h"
 
 namespace hemu {

@@ -8,13 +8,14 @@
 #include "app/exit_routine.h"
 #include "app/main_window.h"
 #include "app/press_icon_capture.h"
+#include "app/typed_path_lookup.h"
 #include "app/window_toolkit.h"
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
-#include "assoc/win32_registry.h"
-#include "assoc/win32_restore_point.h"
+#include "base/win32_text_codec.h"
 #include "icons/browse.h"
 #include "icons/win32_icon_capture.h"
+#include "registry/win32_registry_press.h"
 
 namespace hemu {
 
@@ -38,10 +39,10 @@ class OleSession {
   bool initialised_;
 };
 
-class Program final : public MainWindowEvents {
+class Program final : public MainWindowEvents, public FatalErrorEnd {
  public:
   Program(HINSTANCE instance, const ProgramParts& parts)
-      : parts_(parts), window_(instance, *this), toolkit_(window_, [this] { end(false); }) {}
+      : parts_(parts), window_(instance, *this), toolkit_(window_, *this) {}
 
   int run() {
     ole_.emplace();
@@ -91,9 +92,10 @@ class Program final : public MainWindowEvents {
           break;
         case Control::按钮3: {
           PressIconCapture press_capture(browse);
-          AssociationServices services{
-              toolkit_,      registry_, files_, parts_.shell, parts_.cached_icon_path,
-              press_capture, restore_};
+          AssociationServices services{toolkit_,     text_,        registry_,
+                                       registry_,    survey_,      paths_,
+                                       files_,       parts_.shell, parts_.cached_icon_path,
+                                       press_capture};
           run_association_command(services);
           break;
         }
@@ -108,6 +110,8 @@ class Program final : public MainWindowEvents {
 
  private:
   void on_window_created() { toolkit_.set_caption(kCaption); }
+
+  void end_without_exit_routine() override { end(false); }
 
   // The end sequence: the exit routine (or its drop), the window with its icons and classes,
   // the shell library, OLE.
@@ -127,9 +131,11 @@ class Program final : public MainWindowEvents {
   ExitRoutineSlot exit_routine_;
   MainWindow window_;
   WindowToolkit toolkit_;
-  Win32Registry registry_;
+  Win32TextCodec text_;
+  Win32RegistryPress registry_;
+  Win32RegistryPress survey_;
+  Win32PathLookup paths_;
   Win32FileSystem files_;
-  Win32RestorePoint restore_;
   Win32IconCapture capture_;
   std::optional<OleSession> ole_;
 };

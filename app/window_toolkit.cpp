@@ -3,12 +3,32 @@
 #include <commctrl.h>
 
 #include "app/fatal_error_text.h"
-#include "icons/win32_picture_box.h"
+#include "app/picture_box.h"
 
 namespace hemu {
 
-std::string WindowToolkit::read_field(Control box_name) {
-  HWND box = window_.control(box_name);
+namespace {
+
+Control control_of(Field field) {
+  switch (field) {
+    case Field::编辑框_程序路径:
+      return Control::编辑框_程序路径;
+    case Field::编辑框_后缀名:
+      return Control::编辑框_后缀名;
+    case Field::编辑框_图标路径:
+      return Control::编辑框_图标路径;
+    case Field::编辑框_文件类型:
+      return Control::编辑框_文件类型;
+    case Field::编辑框_关联名:
+      break;
+  }
+  return Control::编辑框_关联名;
+}
+
+}  // namespace
+
+std::string WindowToolkit::read_field(Field field) {
+  HWND box = window_.control(control_of(field));
   const int length = GetWindowTextLengthA(box);
   if (length <= 0)
     return std::string();
@@ -17,8 +37,8 @@ std::string WindowToolkit::read_field(Control box_name) {
   return text;
 }
 
-void WindowToolkit::set_field(Control box, const std::string& text) {
-  SetWindowTextA(window_.control(box), text.c_str());
+void WindowToolkit::set_field(Field field, const std::string& text) {
+  SetWindowTextA(window_.control(control_of(field)), text.c_str());
 }
 
 void WindowToolkit::set_caption(const std::string& text) {
@@ -36,15 +56,29 @@ void WindowToolkit::set_picture(const std::vector<std::uint8_t>& bytes) {
 
 void WindowToolkit::show_message_box(const std::string& text, unsigned style,
                                      const std::string& title) {
+  ask(text, style, title);
+}
+
+Answer WindowToolkit::ask(const std::string& text, unsigned style, const std::string& title) {
   // No owner window: task-modal keeps the main window from input while the box is up.
   const UINT type = (style & MB_SYSTEMMODAL) ? style : style | MB_TASKMODAL;
-  MessageBoxA(nullptr, text.c_str(), title.empty() ? "信息：" : title.c_str(), type);
+  const int pressed =
+      MessageBoxA(nullptr, text.c_str(), title.empty() ? "信息：" : title.c_str(), type);
+  switch (pressed) {
+    case IDYES:
+      return Answer::yes;
+    case IDNO:
+      return Answer::no;
+    case IDOK:
+      return Answer::ok;
+    default:
+      return Answer::cancel;  // closed, or the box could not be shown
+  }
 }
 
 void WindowToolkit::fatal_error(const std::string& message, int code) {
   MessageBoxA(nullptr, fatal_error_text(message, code).c_str(), "错误", MB_ICONERROR);
-  if (end_without_exit_routine_)
-    end_without_exit_routine_();
+  fatal_error_end_.end_without_exit_routine();
   ExitProcess(static_cast<UINT>(-1));
 }
 

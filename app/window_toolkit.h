@@ -1,23 +1,29 @@
 #pragma once
 // The toolkit operations on the main window, its controls, its dialog and message boxes.
 
-#include <functional>
-
 #include "app/main_window.h"
 #include "app/open_file_dialog.h"
 #include "base/toolkit.h"
 
 namespace hemu {
 
+// The program's end sequence for a fatal error: the exit routine dropped, then everything else
+// released.
+class FatalErrorEnd {
+ public:
+  virtual void end_without_exit_routine() = 0;
+
+ protected:
+  ~FatalErrorEnd() = default;
+};
+
 class WindowToolkit final : public Toolkit {
  public:
-  // end_without_exit_routine is the program's end sequence for a fatal error: the exit
-  // routine dropped, then everything else released.
-  WindowToolkit(MainWindow& window, std::function<void()> end_without_exit_routine)
-      : window_(window), end_without_exit_routine_(std::move(end_without_exit_routine)) {}
+  WindowToolkit(MainWindow& window, FatalErrorEnd& fatal_error_end)
+      : window_(window), fatal_error_end_(fatal_error_end) {}
 
-  std::string read_field(Control box) override;
-  void set_field(Control box, const std::string& text) override;
+  std::string read_field(Field box) override;
+  void set_field(Field box, const std::string& text) override;
   void set_caption(const std::string& text) override;
   void set_status(const std::string& text) override;
 
@@ -28,11 +34,12 @@ class WindowToolkit final : public Toolkit {
 
   void set_picture(const std::vector<std::uint8_t>& bytes) override;
   void show_message_box(const std::string& text, unsigned style, const std::string& title) override;
+  Answer ask(const std::string& text, unsigned style, const std::string& title) override;
   [[noreturn]] void fatal_error(const std::string& message, int code) override;
 
  private:
   MainWindow& window_;
-  std::function<void()> end_without_exit_routine_;
+  FatalErrorEnd& fatal_error_end_;
   // Both browse buttons share the one dialog object, so each starts where the last one ended.
   OpenFileDialog 通用对话框;
 };

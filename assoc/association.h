@@ -2,26 +2,32 @@
 // The associate button's command: writes an association for the listed extensions, or removes
 // their associations when the program path is empty.
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "assoc/platform.h"
-#include "assoc/registry_items.h"
 #include "base/cached_icon_path.h"
+#include "base/text_codec.h"
 #include "base/toolkit.h"
+#include "registry/registry_press.h"
 
 namespace hemu {
 
 struct AssociationServices {
   Toolkit& toolkit;
-  RegistryItems& registry;
+  const TextCodec& text;
+  // What the removal must know before it builds its changes: the class each extension names.
+  RegistryReader& reader;
+  // Saves the restore file of a change list and applies it.
+  RegistryPress& registry;
+  // Looks around the registry for a question before a press, keeping nothing.
+  RegistryReader& survey;
+  PathLookup& paths;
   FileSystem& files;
   ShellNotifier& shell;
   // Read by the command; the capture step replaces it when a press captures the icon itself.
   const CachedIconPath& cached_icon_path;
   IconCaptureStep& capture;
-  RestorePoint& restore;
 };
 
 void run_association_command(AssociationServices& services);
@@ -29,16 +35,19 @@ void run_association_command(AssociationServices& services);
 // Removal of the associations of every listed extension (the program path was empty).
 void remove_associations(AssociationServices& services, const std::vector<std::string>& extensions);
 
-// The open command: the program path and "%1", each in double quotes, one blank between.
-std::string open_command(const std::string& program_path);
-
 // Tells the shell that associations changed; an unbindable shell function is a fatal error.
 void notify_shell(AssociationServices& services);
 
-// Saves the restore file for what steps would write and delete, running them against registry
-// items that only take note (reads go to the registry). Reports a failure with its box and
-// status, and gives false: the press must then change nothing.
-bool save_restore_file(AssociationServices& services,
-                       const std::function<void(RegistryItems&)>& steps);
+// Reports a press that stopped before it changed anything: its restore file could not be saved.
+// True when the press went on to apply its changes.
+bool report_stop(AssociationServices& services, const PressOutcome& outcome);
+
+// What a press tells the user. The texts are made into the toolkit's strings here, once, rather
+// than at every place that tells something; a joined text is passed as its c_str().
+void show_status(AssociationServices& services, const char* text);
+// An error box with the window's title.
+void show_error(AssociationServices& services, const char* box);
+// An error box, then the status.
+void refuse(AssociationServices& services, const char* box, const char* status);
 
 }  // namespace hemu

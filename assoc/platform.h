@@ -1,10 +1,9 @@
 #pragma once
-// The file system, shell, restore file and icon capture services the association engine needs, as
-// small interfaces so the engine can be driven from tests.
+// The file system, shell and icon capture services the association engine needs, as small
+// interfaces so the engine can be driven from tests.
 
+#include <optional>
 #include <string>
-
-#include "assoc/restore_plan.h"
 
 namespace hemu {
 
@@ -30,14 +29,17 @@ class ShellNotifier {
   virtual std::string function_name() const = 0;
 };
 
-// The restore file written before a press changes the registry, so that every press can be
-// undone by importing it.
-class RestorePoint {
+// Where typed paths lead.
+class PathLookup {
  public:
-  virtual ~RestorePoint() = default;
-  // Saves what the keys the plan names hold now; false when that could not be saved, and the
-  // press must then change nothing.
-  virtual bool save(const RestorePlan& plan) = 0;
+  virtual ~PathLookup() = default;
+  // The full path of the file a typed path names: a bare name ("notepad.exe") is looked for
+  // where the shell looks when it runs an open command (App Paths, the system folders, PATH),
+  // never in the program's current folder first; a relative path is taken from the current
+  // folder. Nothing when no file is there.
+  virtual std::optional<std::string> locate(const std::string& typed) = 0;
+  // Whether two full paths name the same file, compared as the file system compares names.
+  virtual bool same_file(const std::string& a, const std::string& b) = 0;
 };
 
 // The icon capture of the browse buttons, for a press made before any browse captured an icon

@@ -16,11 +16,9 @@ inline std::uint32_t read_u32_le(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// Two's complement reinterpretation done by hand: before C++20 the conversion of an out-of-range
-// unsigned value to a signed type is implementation-defined.
+// The same 32 bits read as two's complement, which C++20 defines the conversion to be.
 inline std::int32_t to_signed(std::uint32_t value) {
-  return value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value)
-                              : -static_cast<std::int32_t>(~value) - 1;
+  return static_cast<std::int32_t>(value);
 }
 
 inline std::int32_t read_i32_le(const std::uint8_t* bytes) {

@@ -1,6 +1,6 @@
 #pragma once
-// The operations through which the commands reach the main window, and the names of its
-// controls. The Win32 window implements them; tests drive the commands through a recording
+// The operations through which the commands reach the main window, and the names of its fields.
+// The Win32 window implements them; tests drive the commands through a recording
 // implementation.
 
 #include <cstdint>
@@ -12,39 +12,32 @@ namespace hemu {
 // The window's title, also the title of every box the commands show.
 inline constexpr char kCaption[] = "禾木文件关联修改器 v1.0";
 
-// The window's controls in creation order, which is also the Tab order. The open-file dialog
-// has no window and is no control: the toolkit keeps its state.
-enum class Control {
-  标签1,            // "程序路径:"
+// The five edit boxes the commands read and fill.
+enum class Field {
   编辑框_程序路径,  // the program to open documents with; empty asks for a removal
-  按钮1,            // "...": the program browse
-  标签2,            // the blue help text
-  标签3,            // "后缀名:"
   编辑框_后缀名,    // the "|"-separated extensions
-  标签4,            // "图标路径:"
-  按钮2,            // "...": the icon browse
   编辑框_图标路径,  // the exe, dll or ico to take the icon from
-  分组框1,          // "图标预览", the frame around the preview
-  图片框,           // the preview of the captured icon
-  标签5,            // "文件类型:"
   编辑框_文件类型,  // the description of the file type
-  标签6,            // "关联名:"
   编辑框_关联名,    // the class name; empty takes the extension text
-  按钮3,            // "关联": the association command
-  状态条1,          // "当前状态:" and the status text
 };
-inline constexpr int kControlCount = static_cast<int>(Control::状态条1) + 1;
 
 // Message box styles the commands use (the values of the Win32 MB_ constants).
 constexpr unsigned kStyleError = 16;  // MB_ICONERROR with one OK button
+// A warning asked Yes or No, No the default (MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2).
+constexpr unsigned kStyleYesNoWarning = 0x4 | 0x30 | 0x100;
+// A question asked Yes, No or Cancel (MB_YESNOCANCEL | MB_ICONQUESTION).
+constexpr unsigned kStyleYesNoCancel = 0x3 | 0x20;
+
+// The buttons a box answers with (the values of the Win32 ID constants).
+enum class Answer { ok = 1, cancel = 2, yes = 6, no = 7 };
 
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
 
   // The text the edit box shows now, as a fresh copy; the empty text when none.
-  virtual std::string read_field(Control box) = 0;
-  virtual void set_field(Control box, const std::string& text) = 0;
+  virtual std::string read_field(Field box) = 0;
+  virtual void set_field(Field box, const std::string& text) = 0;
   virtual void set_caption(const std::string& text) = 0;
   // Part 1 of the status bar; part 0 keeps its label.
   virtual void set_status(const std::string& text) = 0;
@@ -59,6 +52,8 @@ class Toolkit {
 
   virtual void show_message_box(const std::string& text, unsigned style,
                                 const std::string& title) = 0;
+  // Shows a box like show_message_box and gives the button that closed it.
+  virtual Answer ask(const std::string& text, unsigned style, const std::string& title) = 0;
   // Shows the fatal error box and ends the process with exit code -1, without the exit routine.
   [[noreturn]] virtual void fatal_error(const std::string& message, int code) = 0;
 };

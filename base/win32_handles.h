@@ -60,7 +60,6 @@ using UniqueFile = UniqueHandle<HANDLE, FileHandleTraits>;
 using UniqueModule = UniqueHandle<HMODULE, NullIsInvalid<HMODULE, FreeLibrary>>;
 using UniqueIcon = UniqueHandle<HICON, NullIsInvalid<HICON, DestroyIcon>>;
 using UniqueBrush = UniqueHandle<HBRUSH, NullIsInvalid<HBRUSH, DeleteObject>>;
-using UniqueBitmap = UniqueHandle<HBITMAP, NullIsInvalid<HBITMAP, DeleteObject>>;
 using UniqueMapping = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, CloseHandle>>;
 using UniqueView = UniqueHandle<const void*, NullIsInvalid<const void*, UnmapViewOfFile>>;
 

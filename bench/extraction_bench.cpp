@@ -59,7 +59,7 @@ bool make_inputs(const std::string& folder) {
     images.push_back(hemu::make_icon_image(big_image(i)));
   // The writer makes new files only: an earlier run's input goes first.
   DeleteFileA((folder + "big.ico").c_str());
-  if (!hemu::write_icon_file(folder + "big.ico", images))
+  if (hemu::write_new_icon_file(folder + "big.ico", images) != hemu::Extraction::written)
     return false;
 
   // The module is a copy of this program with the images added as resources.

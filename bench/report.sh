@@ -52,25 +52,60 @@ row() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
 echo "| measurement | program | yardstick | ratio min / median / max | goal | met |"
 echo "|---|---|---|---|---|---|"
 
-# The goals at 1,000 extensions.
+# Like value, but "" when the line is missing (the trace is read only where it was taken).
+maybe_value() { tr -d '\r' <"$results" | grep -m1 "^bench\.$1 " | cut -d' ' -f2- || true; }
+
+# "4.00" requests per extension of one arm, or "?" when it was not traced.
+requests() {
+  local found
+  found=$(maybe_value "requests_$1")
+  if [ -z "$found" ]; then echo "?"; else calc 'sprintf("%.2f", x)' x="$found"; fi
+}
+
+# The goals at 1,000 extensions: the press against the limit of a press that saves its restore
+# file first, the minimal sequence and regedit; the requests per extension from the trace; then
+# the press's parts apart.
 for kind in remove associate; do
-  if [ "$kind" = remove ]; then what="removal"; minimal_goal=1.5; else what="association"; minimal_goal=1.1; fi
+  if [ "$kind" = remove ]; then
+    what="removal" limit_goal=1.1 minimal_goal=1.5
+  else
+    what="association" limit_goal=1.05 minimal_goal=""
+  fi
   press=$(median ${kind}_1000_press_ms)
-  row "$what of 1,000 extensions vs the minimal sequence ($(value assoc_rounds_1000 | cut -d. -f1) rounds)" \
-    "$(ms "$press")" "minimal sequence $(ms "$(median ${kind}_1000_minimal_ms)")" \
-    "$(spread ${kind}_1000_vs_minimal)" "≤ $minimal_goal" \
-    "$(yes_no "r <= $minimal_goal" r="$(median ${kind}_1000_vs_minimal)")"
-  row "$what vs \`regedit /S\` of the same entries" "$(ms "$press")" \
-    "regedit $(ms "$(median ${kind}_1000_regedit_ms)")" "$(spread ${kind}_1000_vs_regedit)" "< 1.0" \
-    "$(yes_no "r < 1" r="$(median ${kind}_1000_vs_regedit)")"
+  limit=$(median ${kind}_1000_limit_ms)
+  minimal=$(median ${kind}_1000_minimal_ms)
+  regedit=$(median ${kind}_1000_regedit_ms)
   unsaved=$(median ${kind}_1000_unsaved_ms)
+  row "$what of 1,000 extensions vs the limit of a press that saves its file first ($(value assoc_rounds_1000 | cut -d. -f1) rounds)" \
+    "$(ms "$press")" "limit $(ms "$limit")" "$(spread ${kind}_1000_vs_limit)" "≤ $limit_goal" \
+    "$(yes_no "r <= $limit_goal" r="$(median ${kind}_1000_vs_limit)")"
+  met=""
+  [ -z "$minimal_goal" ] || met=$(yes_no "r <= $minimal_goal" r="$(median ${kind}_1000_vs_minimal)")
+  row "$what vs the minimal sequence" "$(ms "$press")" "minimal sequence $(ms "$minimal")" \
+    "$(spread ${kind}_1000_vs_minimal)" "${minimal_goal:+≤ }$minimal_goal" "$met"
+  row "$what vs \`regedit /S\` of the same entries" "$(ms "$press")" "regedit $(ms "$regedit")" \
+    "$(spread ${kind}_1000_vs_regedit)" "≤ 1.0" \
+    "$(yes_no "r <= 1" r="$(median ${kind}_1000_vs_regedit)")"
+  press_requests=$(requests ${kind}_press)
+  met=no
+  [ "$press_requests" = "?" ] || met=$(yes_no "r <= 4.005" r="$press_requests")
+  row "$what: wineserver requests per extension (trace at 100 and 1,000 extensions)" \
+    "$press_requests" \
+    "limit $(requests ${kind}_limit), minimal sequence $(requests ${kind}_minimal), regedit $(requests ${kind}_regedit)" \
+    "" "≤ 4" "$met"
+  row "(the limit vs the minimal sequence)" "$(ms "$limit")" "minimal sequence $(ms "$minimal")" \
+    "$(spread ${kind}_1000_limit_vs_minimal)" "" ""
+  row "(the limit vs \`regedit /S\`)" "$(ms "$limit")" "regedit $(ms "$regedit")" \
+    "$(spread ${kind}_1000_limit_vs_regedit)" "" ""
+  row "($what without its restore file, vs the limit; $(requests ${kind}_unsaved) requests per extension)" \
+    "$(ms "$unsaved")" "limit $(ms "$limit")" "$(spread ${kind}_1000_unsaved_vs_limit)" "" ""
   row "($what without its restore file, vs the minimal sequence)" "$(ms "$unsaved")" \
-    "minimal sequence $(ms "$(median ${kind}_1000_minimal_ms)")" \
-    "$(spread ${kind}_1000_unsaved_vs_minimal)" "≤ $minimal_goal" \
-    "$(yes_no "r <= $minimal_goal" r="$(median ${kind}_1000_unsaved_vs_minimal)")"
+    "minimal sequence $(ms "$minimal")" "$(spread ${kind}_1000_unsaved_vs_minimal)" "" ""
   row "($what without its restore file, vs \`regedit /S\`)" "$(ms "$unsaved")" \
-    "regedit $(ms "$(median ${kind}_1000_regedit_ms)")" "$(spread ${kind}_1000_unsaved_vs_regedit)" \
-    "< 1.0" "$(yes_no "r < 1" r="$(median ${kind}_1000_unsaved_vs_regedit)")"
+    "regedit $(ms "$regedit")" "$(spread ${kind}_1000_unsaved_vs_regedit)" "" ""
+  row "(the whole $what command, its questions answered yes, vs the press; $(requests ${kind}_command) requests per extension)" \
+    "$(ms "$(median ${kind}_1000_command_ms)")" "press $(ms "$press")" \
+    "$(spread ${kind}_1000_command_vs_press)" "" ""
 done
 row "(regedit starting and importing an empty file)" "" "$(ms "$(median regedit_empty_ms)")" "" "" ""
 

@@ -17,6 +17,12 @@ endif()
 # Applies the project's compile settings to one of its own targets.
 function(hemu_target_settings target)
   target_compile_options(${target} PRIVATE ${HEMU_CHARSET_FLAGS} ${HEMU_WARNING_FLAGS})
+  # The release toolchain's size settings (cmake/mingw-i686-release.cmake); the link-time
+  # optimiser compiles the program again at the link.
+  if(HEMU_SIZE_FLAGS)
+    target_compile_options(${target} PRIVATE ${HEMU_SIZE_FLAGS})
+    target_link_options(${target} PRIVATE ${HEMU_SIZE_FLAGS})
+  endif()
   if(WIN32)
     # ANSI Win32 API throughout: the program's texts are code page 936 byte strings.
     target_compile_definitions(${target} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

@@ -23,7 +23,7 @@ set(zip_source ${PROJECT_SOURCE_DIR}/tools/make_package_zip.cpp)
 find_program(HEMU_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
 set(zip_maker ${PROJECT_BINARY_DIR}/make_package_zip)
 add_custom_command(OUTPUT ${zip_maker}
-  COMMAND ${HEMU_HOST_CXX} -std=c++17 -O2 -Wall -Wextra -o ${zip_maker} ${zip_source}
+  COMMAND ${HEMU_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -o ${zip_maker} ${zip_source}
   DEPENDS ${zip_source}
   COMMENT "Building the package writer")
 

@@ -24,8 +24,6 @@ class CacheNameGenerator {
   // times and advances the seed counter at each read.
   std::string make_name();
 
-  std::uint32_t seed_counter() const { return seed_counter_; }
-
  private:
   TickSource& ticks_;
   std::uint32_t seed_counter_ = 0;

@@ -54,7 +54,7 @@ MappedFileSource::MappedFileSource(HANDLE file) {
   // mapping it.
   const auto mapped =
       std::min(static_cast<std::size_t>(size.QuadPart), readable_mapping(view_.get()));
-  bytes_ = MemoryByteSource(static_cast<const std::uint8_t*>(view_.get()), mapped, true);
+  bytes_ = MemoryByteSource(static_cast<const std::uint8_t*>(view_.get()), mapped);
 }
 
 std::size_t FileByteSink::write(const std::uint8_t* data, std::size_t count) {

@@ -9,6 +9,15 @@
 
 namespace hemu {
 
+namespace {
+
+// Whether anything of that path can be found: a file, a folder, or a link that leads to one.
+bool path_exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
 std::uint32_t Win32TickSource::milliseconds() {
   return GetTickCount();
 }
@@ -27,10 +36,6 @@ Extraction Win32IconCapture::extract(const std::string& source, const std::strin
 
 std::vector<std::uint8_t> Win32IconCapture::read_bytes(const std::string& path) {
   return read_file_bytes(path);
-}
-
-bool path_exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<std::uint8_t> read_file_bytes(const std::string& path) {

@@ -30,9 +30,6 @@ class Win32IconCapture final : public IconCapture {
   CacheNameGenerator names_{ticks_};
 };
 
-// Whether anything of that path can be found: a file, a folder, or a link that leads to one.
-bool path_exists(const std::string& path);
-
 // The whole file, opened so that others may read but not write it meanwhile. Empty when the path
 // is empty, the file cannot be opened or is larger than any icon file a capture writes
 // (kLargestIconFile); what arrived when a read falls short.

@@ -72,11 +72,51 @@ std::optional<ResourceBytes> load_resource(HMODULE module, const MappedModule& m
   return ResourceBytes{static_cast<const std::uint8_t*>(data), size};
 }
 
-// The first icon group of a module loaded as data. Borrowed images point into the module and
-// must be used before it is released; otherwise each image is copied. A group whose images add
-// up to more than an icon file may hold is refused as soon as the sum passes the bound, before
-// anything is copied for the images beyond it.
-std::optional<IconImageSet> first_icon_group(HMODULE module, bool borrow) {
+// Makes the file at path only when nothing of that name exists, not even a link that leads
+// nowhere: whoever can write the folder may have put something there to be written through.
+Extraction create_new_file(const std::string& path, UniqueFile& file) {
+  file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
+  if (file)
+    return Extraction::written;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+      GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return Extraction::name_taken;
+  return Extraction::nothing;
+}
+
+// Extraction without copying the images: they are written from the source's own memory, while
+// the file or module is still mapped. The results are those of reading into owned images.
+Extraction extract_from_icon_file(const std::string& source, const std::string& target) {
+  UniqueFile file(CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file)
+    return Extraction::nothing;
+  MappedFileSource mapped(file.get());
+  FileByteSource unmapped(file.get());
+  ByteSource& bytes = mapped.valid() ? static_cast<ByteSource&>(mapped) : unmapped;
+  const std::optional<IconImageSet> images = read_icon_file(bytes);
+  if (!images)
+    return Extraction::nothing;
+  return write_new_icon_file(target, *images);
+}
+
+Extraction extract_from_module(const std::string& source, const std::string& target) {
+  UniqueModule module(LoadLibraryExA(source.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  if (!module)
+    return Extraction::nothing;
+  const std::optional<IconImageSet> images = first_icon_group(module.get());
+  if (!images)
+    return Extraction::nothing;
+  return write_new_icon_file(target, *images);
+}
+
+}  // namespace
+
+// A group whose images add up to more than an icon file may hold is refused as soon as the sum
+// passes the bound, before anything is looked up for the images beyond it.
+std::optional<IconImageSet> first_icon_group(HMODULE module) {
   const MappedModule mapped = mapped_module(module);
   ResourceName group_name;
   EnumResourceNamesA(module, RT_GROUP_ICON, take_first_name,
@@ -104,9 +144,7 @@ std::optional<IconImageSet> first_icon_group(HMODULE module, bool borrow) {
       image_bytes += icon->size;
       if (!icon_file_size(count, image_bytes))
         return std::nullopt;
-      images.push_back(
-          borrow ? borrow_icon_image(icon->data, icon->size)
-                 : make_icon_image(std::vector<std::uint8_t>(icon->data, icon->data + icon->size)));
+      images.push_back(borrow_icon_image(icon->data, icon->size));
     }
     return images;
   } catch (const std::bad_alloc&) {
@@ -114,24 +152,8 @@ std::optional<IconImageSet> first_icon_group(HMODULE module, bool borrow) {
   }
 }
 
-// Makes the file at path only when nothing of that name exists, not even a link that leads
-// nowhere: whoever can write the folder may have put something there to be written through.
-Extraction create_new_file(const std::string& path, UniqueFile& file) {
-  file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
-  if (file)
-    return Extraction::written;
-  const DWORD error = GetLastError();
-  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-      GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-    return Extraction::name_taken;
-  return Extraction::nothing;
-}
-
 // The set is weighed before the file is made, so that a set too large leaves no file behind.
-Extraction write_new_icon_file(const std::string& path, const IconImageSet& images,
-                               bool* complete) {
-  *complete = false;
+Extraction write_new_icon_file(const std::string& path, const IconImageSet& images) {
   if (!icon_file_size(images))
     return Extraction::nothing;
   UniqueFile file;
@@ -139,64 +161,8 @@ Extraction write_new_icon_file(const std::string& path, const IconImageSet& imag
   if (made != Extraction::written)
     return made;
   FileByteSink sink(file.get());
-  *complete = write_icon_file(images, sink);
+  write_icon_file(images, sink);
   return Extraction::written;
-}
-
-// Extraction without copying the images: they are written from the source's own memory, while
-// the file or module is still mapped. The results are those of reading into owned images.
-Extraction extract_from_icon_file(const std::string& source, const std::string& target) {
-  UniqueFile file(CreateFileA(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file)
-    return Extraction::nothing;
-  MappedFileSource mapped(file.get());
-  FileByteSource unmapped(file.get());
-  ByteSource& bytes = mapped.valid() ? static_cast<ByteSource&>(mapped) : unmapped;
-  const std::optional<IconImageSet> images = read_icon_file(bytes);
-  if (!images)
-    return Extraction::nothing;
-  bool complete = false;
-  return write_new_icon_file(target, *images, &complete);
-}
-
-Extraction extract_from_module(const std::string& source, const std::string& target) {
-  UniqueModule module(LoadLibraryExA(source.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  if (!module)
-    return Extraction::nothing;
-  const std::optional<IconImageSet> images = first_icon_group(module.get(), true);
-  if (!images)
-    return Extraction::nothing;
-  bool complete = false;
-  return write_new_icon_file(target, *images, &complete);
-}
-
-}  // namespace
-
-std::optional<IconImageSet> read_icon_group(HMODULE module) {
-  return first_icon_group(module, false);
-}
-
-std::optional<IconImageSet> read_module_icon_group(const std::string& path) {
-  // As data only: none of the module's code runs, and a module of another machine type loads too.
-  UniqueModule module(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  if (!module)
-    return std::nullopt;
-  return read_icon_group(module.get());
-}
-
-std::optional<IconImageSet> read_icon_file(const std::string& path) {
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file)
-    return std::nullopt;
-  FileByteSource source(file.get());
-  return read_icon_file(source);
-}
-
-bool write_icon_file(const std::string& path, const IconImageSet& images) {
-  bool complete = false;
-  return write_new_icon_file(path, images, &complete) == Extraction::written && complete;
 }
 
 Extraction extract_icon(const std::string& source, const std::string& target) {

@@ -18,21 +18,17 @@ namespace hemu {
 // nothing is made; when a write fails part-way, target keeps what was written.
 Extraction extract_icon(const std::string& source, const std::string& target);
 
-// The images of the first icon group that the module's resource enumeration reports, read from
-// the module loaded as data only. Nothing when the module cannot be loaded, has no icon group,
-// its group is damaged, names an icon that is not there or lies outside the mapped module, or
-// its images add up to more than an icon file may hold. A group without images gives an empty
-// set.
-std::optional<IconImageSet> read_module_icon_group(const std::string& path);
-// The same for a module already loaded (as data, as an image resource, or as a module).
-std::optional<IconImageSet> read_icon_group(HMODULE module);
+// The images of the first icon group that the module's resource enumeration reports, lent by
+// the module (loaded as data, as an image resource, or as a module): they point into its mapping
+// and are valid only while it stays loaded. Nothing when the module has no icon group, its group
+// is damaged, names an icon that is not there or lies outside the mapped module, or its images
+// add up to more than an icon file may hold. A group without images gives an empty set.
+std::optional<IconImageSet> first_icon_group(HMODULE module);
 
-// Every image of the icon file at path, opened without sharing.
-std::optional<IconImageSet> read_icon_file(const std::string& path);
-
-// Makes the file at path, only when nothing of that name exists, and writes the images into it.
-// False when the set is more than an icon file may hold (no file is made then), the file exists
-// or cannot be made, or a write falls short.
-bool write_icon_file(const std::string& path, const IconImageSet& images);
+// Makes the file at path, only when nothing of that name exists (name_taken otherwise, and path
+// is not touched), and writes the images into it. A set more than an icon file may hold makes
+// no file (nothing), and neither does a file that cannot be made; when a write fails part-way,
+// the file keeps what was written and counts as written.
+Extraction write_new_icon_file(const std::string& path, const IconImageSet& images);
 
 }  // namespace hemu

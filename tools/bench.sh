@@ -3,7 +3,8 @@
 # benchmark once in one headless Wine session of its own, and prints what was pinned and
 # disabled, then one markdown table of the results against their goals. Installs nothing: run
 # tools/test.sh (or tools/install-deps.sh) once first on a fresh machine.
-#   tools/bench.sh     the raw lines are kept in <build dir>/bench/results.txt
+#   tools/bench.sh     the raw lines are kept in <build dir>/bench/results.txt, the wineserver
+#                      trace of the request counts in <build dir>/bench/trace.txt
 # The build tree is build/win32, or $HEMU_BUILD_DIR when set; the benchmarks use a Wine prefix
 # of their own in it (bench-prefix), so that no test's wineserver serves them.
 set -euo pipefail
@@ -35,6 +36,47 @@ else
 fi
 pinned() { "${scheduling[@]}" taskset -c "$cpu" "$@"; }
 
+# Reads a wineserver trace: "bench.requests_<kind>_<arm> <per extension>" for every press traced
+# at 100 and 1,000 extensions, and "requests.<kind>_<arm>" with each request's count per
+# extension, for a closer look.
+count_requests() {
+  awk '
+    index($0, "name=L\"HemuBenchTrace ") {
+      label = $0
+      sub(/.*name=L"HemuBenchTrace /, "", label)
+      sub(/".*/, "", label)
+      split(label, part, " ")
+      counting = part[1] == "begin"
+      if (counting) {
+        press = part[2] "_" part[3]
+        size = part[4]
+        if (!(press in seen)) { seen[press] = 1; presses[++count] = press }
+      }
+      next
+    }
+    counting && /^[0-9a-f]+: [a-z_0-9]+\( / {
+      request = $2
+      sub(/\(.*/, "", request)
+      total[press, size]++
+      each[press, size, request]++
+      if (!(request in named)) { named[request] = 1; requests[++kinds] = request }
+    }
+    END {
+      for (i = 1; i <= count; i++) {
+        press = presses[i]
+        printf "bench.requests_%s %.4f\n", press, (total[press, 1000] - total[press, 100]) / 900
+        line = "requests." press
+        for (j = 1; j <= kinds; j++) {
+          r = requests[j]
+          per = (each[press, 1000, r] - each[press, 100, r]) / 900
+          if (per >= 0.005 || per <= -0.005)
+            line = line sprintf(" %s:%.2f", r, per)
+        }
+        print line
+      }
+    }' "$1"
+}
+
 # shellcheck source=tools/headless.sh
 . "$root/tools/headless.sh"
 headless_start
@@ -63,6 +105,22 @@ for program in startup_bench assoc_bench extraction_bench; do
     exit 1
   fi
 done
+# Requests per extension: each arm once at 100 and at 1,000 extensions, under a wineserver of
+# its own started by the traced program, which writes every request it serves to that program's
+# error output. The requests between the arm's two marker keys are counted, from every process
+# (regedit's too), and the difference between the sizes divided by the 900 extensions added.
+trace=$bench/trace.txt
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+echo "tracing assoc_bench..." >&2
+if ! WINEDEBUG=+server pinned wine "$bench/assoc_bench.exe" trace 2>"$trace" >>"$results"; then
+  echo "the traced assoc_bench failed; its trace is $trace" >&2
+  exit 1
+fi
+wineserver -w
+count_requests "$trace" >>"$results"
+pinned wineserver -p
+
 # The CPUs and scheduling of the prefix's processes still running (the server and Wine's own
 # services), each kind once: the proof of the pinning. ps names the FIFO policy FF.
 prefix_state=$(for pid in $(pgrep -f 'wine|\.exe'); do

@@ -16,12 +16,13 @@ broken_includes=(
   "assoc/item_path.cpp|#include <windows.h>"               # a portable unit on the platform
   "icons/browse.cpp|#include \"icons/win32_icon_capture.h\"" # a portable unit on a Win32 header
   "assoc/item_path.cpp|#include \"../icons/ico_file.h\""   # around the rules by a relative path
+  "registry/key_path.cpp|#include \"assoc/association.h\"" # the registry side including a command
 )
 for case in "${broken_includes[@]}"; do
   file=${case%%|*}
   line=${case#*|}
   rm -rf "${scratch:?}"/*
-  cp -r "$root/base" "$root/assoc" "$root/icons" "$root/app" "$scratch/"
+  cp -r "$root/base" "$root/registry" "$root/assoc" "$root/icons" "$root/app" "$scratch/"
   printf '%s\n' "$line" >>"$scratch/$file"
   if "$here/check-layers.sh" "$scratch" 2>/dev/null; then
     echo "the layer check passed $file with: $line" >&2

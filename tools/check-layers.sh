@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layer rules of the source tree and prints every include that breaks them:
-#   - base/ includes only base/; assoc/ and icons/ include only base/ and themselves; app/ may
-#     include every layer. Project includes name their folder ("assoc/item_path.h").
-#   - In base/, assoc/ and icons/, only a unit named win32_* includes a Windows header, and no
+#   - base/ includes only base/; registry/ only base/ and itself; assoc/ base/, registry/ and
+#     itself; icons/ base/ and itself; app/ may include every layer. Project includes name their folder ("assoc/item_path.h").
+#   - In base/, registry/, assoc/ and icons/, only a unit named win32_* includes a Windows header, and no
 #     other file includes a win32_* header.
 #   tools/check-layers.sh [source root]     (the repository by default)
 set -uo pipefail
@@ -11,9 +11,10 @@ root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 allowed_for() {
   case $1 in
     base) echo "base" ;;
-    assoc) echo "base assoc" ;;
+    registry) echo "base registry" ;;
+    assoc) echo "base registry assoc" ;;
     icons) echo "base icons" ;;
-    app) echo "base assoc icons app" ;;
+    app) echo "base registry assoc icons app" ;;
   esac
 }
 
@@ -25,7 +26,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for layer in base assoc icons app; do
+for layer in base registry assoc icons app; do
   [ -d "$root/$layer" ] || continue
   allowed=$(allowed_for "$layer")
   while IFS= read -r -d '' file; do

@@ -1,6 +1,6 @@
 // The program with its services bound for tests that need a state no user can reach before the
 // browse commands exist, or a platform that fails:
-//   --icon PATH          the cached icon path holds PATH, as after an extracting browse
+//   --icon PATH SOURCE   the cached icon path holds PATH, as after an extracting browse of SOURCE
 //   --exit-marker PATH   the exit routine also writes PATH, so a test can see that it ran
 //   --unbindable-shell   the shell notification's function cannot be bound
 #include <windows.h>
@@ -37,9 +37,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   bool use_unbindable = false;
   std::string exit_marker;
   for (int i = 1; i < __argc; ++i) {
-    if (std::strcmp(__argv[i], "--icon") == 0 && i + 1 < __argc)
-      cached_icon_path.replace(__argv[++i]);
-    else if (std::strcmp(__argv[i], "--exit-marker") == 0 && i + 1 < __argc)
+    if (std::strcmp(__argv[i], "--icon") == 0 && i + 2 < __argc) {
+      cached_icon_path.replace(__argv[i + 1], __argv[i + 2]);
+      i += 2;
+    } else if (std::strcmp(__argv[i], "--exit-marker") == 0 && i + 1 < __argc)
       exit_marker = __argv[++i];
     else if (std::strcmp(__argv[i], "--unbindable-shell") == 0)
       use_unbindable = true;

@@ -17,11 +17,17 @@
 #include "dialog_driver.h"
 #include "icon_bytes.h"
 #include "icons/win32_preview_picture.h"
+#include "icon_oracles.h"
 #include "program_driver.h"
 #include "program_texts.h"
 #include "registry_scratch.h"
 #include "scratch_files.h"
 #include "screen_pixels.h"
+
+// The program file the tests drive: the one built with the tests, or the release build's.
+#ifndef HEMU_TESTED_PROGRAM_FILE
+#define HEMU_TESTED_PROGRAM_FILE HEMU_PROGRAM_FILE
+#endif
 
 namespace hemu {
 namespace {
@@ -84,16 +90,6 @@ BOOL CALLBACK take_first_name(HMODULE, LPCSTR, LPSTR name, LONG_PTR first_addres
   return ::testing::AssertionSuccess();
 }
 
-// What the preview box must show for the icon file's bytes: the product's own drawing code,
-// run in the driver on the driver's copy of the file, with the box's background colour.
-Pixels expected_preview(const Bytes& icon) {
-  Picture picture(kPreviewSide, kPreviewSide);
-  const UniqueBrush background(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
-  const RECT box{0, 0, kPreviewSide, kPreviewSide};
-  paint_preview(picture.dc(), box, background.get(), make_preview_picture(icon));
-  return picture.pixels();
-}
-
 class BrowseRoad : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(program.ready()) << "the program's window did not show"; }
@@ -113,7 +109,7 @@ class BrowseRoad : public ::testing::Test {
 
   // Waits for the box to show the pixels; they show on a repaint after the command has ended.
   ::testing::AssertionResult preview_shows(const Pixels& expected) const {
-    if (wait_until([&] { return preview() == expected; }, std::chrono::seconds(5)))
+    if (wait_until([&] { return preview() == expected; }, testkit::seconds(5)))
       return ::testing::AssertionSuccess();
     const Pixels shown = preview();
     if (shown.size() != expected.size())
@@ -138,7 +134,7 @@ class BrowseRoad : public ::testing::Test {
   NewCacheFiles cache_files;
   ScratchKeys keys;
   ScratchFiles files;
-  DrivenProgram program{HEMU_PROGRAM_FILE};
+  DrivenProgram program{HEMU_TESTED_PROGRAM_FILE};
   std::string opened_with;
   std::string association;
   std::vector<std::string> extensions;
@@ -218,7 +214,9 @@ TEST_F(BrowseRoad, CancellingOrClosingEitherDialogChangesNothing) {
     EXPECT_TRUE(preview_shows(with_icon));
   }
 
-  // The cached icon path still names the one capture: the association stores that file.
+  // The cached icon path still names the one capture: with the program field naming the file it
+  // came from again, the association stores that file.
+  set_text(编辑框_程序路径, kNotepad);
   fill_association();
   program.click(按钮3);
   ASSERT_TRUE(wait_until([&] { return status() == kAssociated; })) << status();

@@ -286,16 +286,17 @@ TEST_F(MainWindow, DrawsTheHelpTextInBlueAndNothingElse) {
 
 // With no browse made, the press captures the icon from the typed program itself; a program
 // that is not there gives no icon, and the copy that follows fails.
-TEST_F(MainWindow, AssociatingATypedProgramThatGivesNoIconFailsAtTheCopy) {
+// A typed program that is not there is named in the box, and nothing is captured or written.
+TEST_F(MainWindow, AssociatingATypedProgramThatIsNotThereNamesItAndChangesNothing) {
   const std::string extension = keys.add("." + scratch_name("hemucopy")).substr(1);
   const std::string class_name = keys.add(scratch_name("HemuCopyClass"));
-  program.set_field(编辑框_程序路径,
-                    testkit::windows_folder() + scratch_name("HemuMissing") + ".exe");
+  const std::string missing = testkit::windows_folder() + scratch_name("HemuMissing") + ".exe";
+  program.set_field(编辑框_程序路径, missing);
   program.set_field(编辑框_后缀名, extension);
   program.set_field(编辑框_关联名, class_name);
   program.click(按钮3);
-  ASSERT_TRUE(answer_box(program, kCopyFailedBox));
-  EXPECT_TRUE(wait_until([&] { return status() == kCopyFailedStatus; })) << status();
+  ASSERT_TRUE(answer_box(program, kNoProgramBoxStart + missing + "”"));
+  EXPECT_TRUE(wait_until([&] { return status() == kNoProgram; })) << status();
   EXPECT_FALSE(key_exists("." + extension));
   EXPECT_FALSE(key_exists(class_name));
 }

@@ -14,12 +14,18 @@
 
 #include "base/win32_handles.h"
 #include "icons/win32_icon_extraction.h"
+#include "icon_oracles.h"
 #include "program_driver.h"
 #include "program_texts.h"
 #include "registry_scratch.h"
 #include "registry_snapshot.h"
 #include "scratch_files.h"
 #include "screen_pixels.h"
+
+// The program file the tests drive: the one built with the tests, or the release build's.
+#ifndef HEMU_TESTED_PROGRAM_FILE
+#define HEMU_TESTED_PROGRAM_FILE HEMU_PROGRAM_FILE
+#endif
 
 namespace hemu {
 namespace {
@@ -46,15 +52,6 @@ std::string this_program() {
   char path[MAX_PATH] = "";
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
   return std::string(path, length);
-}
-
-// The icon file the browse buttons write for this source; empty when they write none.
-Bytes browse_capture_of(const std::string& source) {
-  ScratchFiles files;
-  const std::string target =
-      files.add(testkit::cache_folder() + scratch_name("HemuOutcomeOracle") + ".ico");
-  extract_icon(source, target);
-  return read_bytes(target);
 }
 
 // What the icon part of a row expects.
@@ -98,8 +95,8 @@ struct Row {
     status = kAssociated;
   }
   void refused() {
-    box = kRegistryFailedBox;
-    status = kRegistryFailed;
+    box = kBadClassNameBox;
+    status = kBadClassName;
     icon_road = IconRoad::untouched;
   }
 };
@@ -298,7 +295,7 @@ class Outcomes : public ::testing::Test {
   ScratchKeys keys;
   ScratchFiles files;
   NewCacheFiles cache_files;
-  DrivenProgram program{HEMU_PROGRAM_FILE};
+  DrivenProgram program{HEMU_TESTED_PROGRAM_FILE};
 };
 
 // Copies only: the store also holds the folder of restore files, which every press may make.
@@ -366,8 +363,8 @@ TEST_P(OutcomeTable, ShowsAndLeavesExactlyItsOutcome) {
 INSTANTIATE_TEST_SUITE_P(Rows, OutcomeTable, ::testing::ValuesIn(kCases));
 
 // A press whose restore file cannot be saved (a file stands where its folder goes) changes
-// nothing: no capture, no stored copy, no registry entry; its box, then its status.
-TEST_F(Outcomes, ARestoreFileThatCannotBeSavedStopsThePressBeforeAnything) {
+// nothing in the registry; its icon was stored first. Its box, then its status.
+TEST_F(Outcomes, ARestoreFileThatCannotBeSavedStopsThePressBeforeTheRegistry) {
   const FolderPresent store(testkit::store_folder());
   ASSERT_TRUE(store.ok()) << "no store folder";
   const std::string folder = testkit::store_folder() + "RegBackup";
@@ -390,8 +387,11 @@ TEST_F(Outcomes, ARestoreFileThatCannotBeSavedStopsThePressBeforeAnything) {
   EXPECT_EQ(shown.box_text, kBackupFailedBox);
   EXPECT_NE(shown.status_with_box, kBackupFailed) << "the status came before the box";
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), Lines{});
-  EXPECT_TRUE(cache_files.names().empty()) << "the press captured an icon";
-  EXPECT_EQ(stored_copies(), stored_before);
+  const std::set<std::string> captured = cache_files.names();
+  ASSERT_EQ(captured.size(), 1u) << "the typed press captures its icon before the registry";
+  std::set<std::string> stored_after = stored_before;
+  stored_after.insert(*captured.begin());
+  EXPECT_EQ(stored_copies(), stored_after);
 }
 
 // Draws the icon at the large icon size onto a plain background, read back as pixels.

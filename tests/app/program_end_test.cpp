@@ -31,7 +31,9 @@ class BoundProgram : public ::testing::Test {
     class_name = keys.add(scratch_name("HemuEndClass"));
   }
   std::string arguments(const char* more = "") const {
-    return "--icon \"" + icon_path + "\" --exit-marker \"" + marker_path + "\" " + more;
+    // As after a browse of the program the test then types: the press uses that capture.
+    return "--icon \"" + icon_path + "\" \"C:\\windows\\notepad.exe\" --exit-marker \"" +
+           marker_path + "\" " + more;
   }
   void fill_and_associate(const DrivenProgram& program) {
     program.set_field(编辑框_程序路径, "C:\\windows\\notepad.exe");

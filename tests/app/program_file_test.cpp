@@ -1,6 +1,7 @@
 // What the program file carries besides its code: its icon, manifest and version block, and
 // an import table of system libraries only; checked on the file the tests run and on the file
-// as shipped (the release build). The shipped file also keeps to its size and stays movable.
+// as shipped (the release build). The shipped file also stays movable; its size is a row of the
+// benchmark report (tools/bench.sh), judged against its 144 KiB budget there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -262,12 +263,6 @@ class ShippedProgramFile : public ::testing::Test {
   IMAGE_DOS_HEADER dos{};
   IMAGE_NT_HEADERS32 nt{};
 };
-
-TEST_F(ShippedProgramFile, FitsIn144KB) {
-  std::printf("shipped program file: %zu bytes (%.1f KB)\n", bytes.size(), bytes.size() / 1024.0);
-  RecordProperty("bytes", static_cast<int>(bytes.size()));
-  EXPECT_LE(bytes.size(), 144u * 1024u);
-}
 
 TEST_F(ShippedProgramFile, KeepsItsRelocationsForAddressRandomisation) {
   EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);

@@ -61,7 +61,7 @@ class XdndDrop : public ::testing::Test {
     for (const std::wstring& file : files)
       command += " " + file_uri(host_path(file));
     const std::optional<std::string> outcome =
-        run_host_program(command, result, std::chrono::seconds(40));
+        run_host_program(command, result, testkit::seconds(40));
     if (!outcome)
       std::fprintf(stderr, "the drop could not start or did not end: %s\n", command.c_str());
     else if (*outcome != "0")

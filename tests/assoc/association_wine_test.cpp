@@ -11,8 +11,8 @@ using AssociationOnWine = EngineOnWine;
 TEST_F(AssociationOnWine, PressWritesTheWholeAssociation) {
   const std::string cls = scratch_name("HemuClass");
   keys.push_back(cls);
-  toolkit.fields[Control::编辑框_后缀名] = extensions({scratch_name("a"), scratch_name("b")});
-  toolkit.fields[Control::编辑框_关联名] = cls;
+  toolkit.fields[Field::编辑框_后缀名] = extensions({scratch_name("a"), scratch_name("b")});
+  toolkit.fields[Field::编辑框_关联名] = cls;
   const RegistrySnapshot before = take_classes_snapshot();
 
   press();
@@ -43,8 +43,8 @@ TEST_F(AssociationOnWine, PressWritesTheWholeAssociation) {
 }
 
 TEST_F(AssociationOnWine, ShellFunctionIsBoundOnceAndReused) {
-  toolkit.fields[Control::编辑框_后缀名] = extensions({scratch_name("c")});
-  keys.push_back(toolkit.fields[Control::编辑框_后缀名]);  // the class named after the extensions
+  toolkit.fields[Field::编辑框_后缀名] = extensions({scratch_name("c")});
+  keys.push_back(toolkit.fields[Field::编辑框_后缀名]);  // the class named after the extensions
   EXPECT_EQ(shell.bound_entry(), nullptr);
   press();
   const FARPROC first = shell.bound_entry();
@@ -60,9 +60,10 @@ TEST_F(AssociationOnWine, ShellFunctionIsBoundOnceAndReused) {
 
 TEST_F(AssociationOnWine, UnbindableFunctionRaisesTheFatalErrorAfterTheWrites) {
   Shell32Notifier missing("shell32", "HemuNoSuchExport");
-  AssociationServices s{toolkit, registry, files, missing, icon, capture, restore};
-  toolkit.fields[Control::编辑框_后缀名] = extensions({scratch_name("d")});
-  keys.push_back(toolkit.fields[Control::编辑框_后缀名]);
+  AssociationServices s{toolkit, text,  registry, registry, survey,
+                        paths,   files, missing,  icon,     capture};
+  toolkit.fields[Field::编辑框_后缀名] = extensions({scratch_name("d")});
+  keys.push_back(toolkit.fields[Field::编辑框_后缀名]);
   try {
     run_association_command(s);
     FAIL() << "the command returned";
@@ -77,8 +78,8 @@ TEST_F(AssociationOnWine, FailedCopyWritesNoRegistryEntry) {
   DeleteFileA(cache_path.c_str());  // the last browse extracted nothing
   const std::string cls = scratch_name("HemuClass");
   keys.push_back(cls);
-  toolkit.fields[Control::编辑框_后缀名] = extensions({scratch_name("e")});
-  toolkit.fields[Control::编辑框_关联名] = cls;
+  toolkit.fields[Field::编辑框_后缀名] = extensions({scratch_name("e")});
+  toolkit.fields[Field::编辑框_关联名] = cls;
   const RegistrySnapshot before = take_classes_snapshot();
   press();
   EXPECT_EQ(toolkit.events,
@@ -92,7 +93,7 @@ TEST_F(AssociationOnWine, FailedCopyWritesNoRegistryEntry) {
 TEST_F(AssociationOnWine, HostileExtensionListsStayInsideTheirKeys) {
   const std::string cls = scratch_name("HemuClass");
   keys.push_back(cls);
-  toolkit.fields[Control::编辑框_关联名] = cls;
+  toolkit.fields[Field::编辑框_关联名] = cls;
   // 10,000 members of about 10 bytes, among them blanks, a member with a backslash, and
   // two-byte characters whose trail bytes are "\" and "|".
   const std::string stem = scratch_name("h");
@@ -124,7 +125,7 @@ TEST_F(AssociationOnWine, HostileExtensionListsStayInsideTheirKeys) {
        {cls + "|", cls + "|EditFlags", cls + "\\Shell\\Open\\Command|", cls + "\\DefaultIcon|"})
     expected.insert("+HKCR\\" + value);
   ASSERT_GT(text.size(), 100000u);
-  toolkit.fields[Control::编辑框_后缀名] = text;
+  toolkit.fields[Field::编辑框_后缀名] = text;
 
   const RegistrySnapshot before = take_classes_snapshot();
   press();

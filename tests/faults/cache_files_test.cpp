@@ -6,6 +6,7 @@
 
 #include "dialog_driver.h"
 #include "host_programs.h"
+#include "icon_fixtures.h"
 #include "icons/cache_name.h"
 #include "program_driver.h"
 #include "program_texts.h"
@@ -16,10 +17,6 @@ namespace {
 
 std::string source_folder() {
   return test_program_folder() + "cache_files\\";
-}
-
-std::string icon_fixture(const std::string& name) {
-  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
 
 TEST(CacheFiles, AThousandBrowsesLeaveAThousandFiles) {
@@ -197,7 +194,7 @@ TEST_P(PlantedLinks, AreNeverWrittenThrough) {
   // entries is slow under Wine.
   ASSERT_TRUE(wait_until(
       [&] { return program.field(编辑框_图标路径) == icon && program.status() == kWaiting; },
-      std::chrono::seconds(60)));
+      testkit::seconds(60)));
   ASSERT_LT(GetTickCount() - first, kWindow)
       << "the browse came after the planted names: nothing was tried";
 

@@ -6,6 +6,7 @@
 
 #include "dialog_driver.h"
 #include "icon_bytes.h"
+#include "icon_fixtures.h"
 #include "program_driver.h"
 #include "program_texts.h"
 #include "scratch_files.h"
@@ -38,10 +39,6 @@ Bytes icon_naming_one_image(std::size_t count, const Bytes& image) {
 
 std::string source_folder() {
   return test_program_folder() + "repeated\\";
-}
-
-std::string icon_fixture(const std::string& name) {
-  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
 
 struct RepeatedSource {
@@ -113,7 +110,7 @@ TEST_P(RepeatedImages, WritesNothingAndGivesTheMemoryBack) {
   const ::testing::AssertionResult came_back = browse(program, 按钮2, Answer::kConfirm, path());
   DWORD exit_code = 0;
   if (!program.answers()) {
-    program.wait_for_exit(&exit_code, std::chrono::seconds(5));
+    program.wait_for_exit(&exit_code, testkit::seconds(5));
     FAIL() << "the program ended or hangs; exit code 0x" << std::hex << exit_code
            << "; new cache files:" << new_cache_files();
   }

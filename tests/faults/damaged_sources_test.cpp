@@ -7,24 +7,22 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "dialog_driver.h"
 #include "icon_bytes.h"
+#include "icon_fixtures.h"
 #include "pe_damage.h"
 #include "program_driver.h"
 #include "program_texts.h"
-#include "registry_snapshot.h"
 #include "scratch_files.h"
+#include "unchanged_classes_root.h"
 
 namespace hemu::testkit {
 namespace {
 
 std::string damaged_folder() {
   return test_program_folder() + "damaged\\";
-}
-
-std::string icon_fixture(const std::string& name) {
-  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
 }
 
 std::string notepad() {
@@ -157,12 +155,10 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
   static void SetUpTestSuite() {
     CreateDirectoryA(damaged_folder().c_str(), nullptr);
     write_bytes(good_icon(), read_bytes(icon_fixture("stored_out_of_order.ico")));
-    registry_before = new RegistrySnapshot(take_classes_snapshot());
+    registry.emplace();
   }
   static void TearDownTestSuite() {
-    EXPECT_EQ(classes_differences(*registry_before, take_classes_snapshot()),
-              std::set<std::string>{});
-    delete registry_before;
+    registry.reset();
     DeleteFileA(good_icon().c_str());
     RemoveDirectoryA(damaged_folder().c_str());
   }
@@ -174,15 +170,13 @@ class DamagedSource : public ::testing::TestWithParam<DamagedFile> {
     ASSERT_TRUE(program.ready()) << "the program's window did not show";
   }
 
-  static RegistrySnapshot* registry_before;
+  static inline std::optional<UnchangedClassesRoot> registry;
   // The good captures of the test leave cache files; they go, with the damaged file, after the
   // program has ended.
   ScratchFiles damaged;
   NewCacheFiles cache_files;
   DrivenProgram program{HEMU_PROGRAM_FILE};
 };
-
-RegistrySnapshot* DamagedSource::registry_before = nullptr;
 
 TEST_P(DamagedSource, WritesNothingAndClearsThePreview) {
   ASSERT_TRUE(browse(program, 按钮2, Answer::kConfirm, good_icon()));

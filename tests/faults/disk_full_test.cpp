@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "icon_fixtures.h"
 #include "icons/win32_icon_extraction.h"
 #include "scratch_files.h"
 
@@ -51,7 +52,7 @@ TEST_P(DiskFull, TheTargetKeepsWhatWasWrittenAndNothingElseAppears) {
     GTEST_SKIP() << "no small disk to fill: " << (why ? why : "the test ran without its script");
   }
   // A 32-pixel image and a 256-pixel PNG of a quarter megabyte: more than the disk holds.
-  const std::string source = windows_path(std::string(HEMU_ICON_FIXTURES) + "/png.dll");
+  const std::string source = icon_fixture("png.dll");
   DeleteFileA(full_target.c_str());
   extract_icon(source, full_target);
   const Bytes full = read_bytes(full_target);

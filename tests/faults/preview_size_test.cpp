@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 #include "dialog_driver.h"
 #include "icon_bytes.h"
 #include "program_driver.h"
 #include "program_texts.h"
-#include "registry_snapshot.h"
 #include "scratch_files.h"
+#include "unchanged_classes_root.h"
 
 namespace hemu::testkit {
 namespace {
@@ -70,12 +71,10 @@ class ImpossibleSize : public ::testing::TestWithParam<SizeCase> {
   static void SetUpTestSuite() {
     CreateDirectoryA(source_folder().c_str(), nullptr);
     write_bytes(good_icon(), icon_with_field(kWidth, 32));
-    registry_before = new RegistrySnapshot(take_classes_snapshot());
+    registry.emplace();
   }
   static void TearDownTestSuite() {
-    EXPECT_EQ(classes_differences(*registry_before, take_classes_snapshot()),
-              std::set<std::string>{});
-    delete registry_before;
+    registry.reset();
     DeleteFileA(good_icon().c_str());
     RemoveDirectoryA(source_folder().c_str());
   }
@@ -89,14 +88,12 @@ class ImpossibleSize : public ::testing::TestWithParam<SizeCase> {
   std::string path() const { return source_folder() + GetParam().name + ".ico"; }
   static std::string good_icon() { return source_folder() + "good.ico"; }
 
-  static RegistrySnapshot* registry_before;
+  static inline std::optional<UnchangedClassesRoot> registry;
   // The source and the cache files go after the program has ended.
   ScratchFiles sources;
   NewCacheFiles cache_files;
   DrivenProgram program{HEMU_PROGRAM_FILE};
 };
-
-RegistrySnapshot* ImpossibleSize::registry_before = nullptr;
 
 TEST_P(ImpossibleSize, ShowsNothingAndChangesNothingElse) {
   program.set_field(编辑框_程序路径, "C:\\apps\\editor.exe");
@@ -109,7 +106,7 @@ TEST_P(ImpossibleSize, ShowsNothingAndChangesNothingElse) {
   const ::testing::AssertionResult came_back = browse(program, 按钮2, Answer::kConfirm, path());
   if (!program.answers()) {
     DWORD exit_code = 0;
-    program.wait_for_exit(&exit_code, std::chrono::seconds(5));
+    program.wait_for_exit(&exit_code, testkit::seconds(5));
     FAIL() << "the program ended or hangs; exit code 0x" << std::hex << exit_code;
   }
   EXPECT_TRUE(came_back) << "status: " << program.status();

@@ -66,7 +66,9 @@ TEST_F(RegistryFaults, AClassKeyItCannotWriteIsReportedAfterTheRestIsWritten) {
   const std::string icon = files.add(cache_folder() + icon_name);
   files.add(store_folder() + icon_name);
   ASSERT_TRUE(write_bytes(icon, Bytes{0, 0, 1, 0, 0, 0}));
-  ASSERT_NO_FATAL_FAILURE(start(HEMU_BOUND_PROGRAM_FILE, "--icon \"" + icon + "\""));
+  // As after a browse of the program the test then types: the press uses that capture.
+  ASSERT_NO_FATAL_FAILURE(
+      start(HEMU_BOUND_PROGRAM_FILE, "--icon \"" + icon + "\" \"" + notepad() + "\""));
 
   // Only the key's own values are denied: Wine would let its subkeys be made anyway.
   const AccessDenied denial(class_name, KEY_SET_VALUE);

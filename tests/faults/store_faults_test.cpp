@@ -63,16 +63,16 @@ class StoreFaults : public ::testing::Test {
   DrivenProgram program{HEMU_PROGRAM_FILE};
 };
 
-// Every press saves its restore file into the store folder before anything else, so the press
-// stops there, before the registry and before the copy.
-TEST_F(StoreFaults, AFileWhereTheStoreFolderGoesStopsThePressAtItsRestoreFile) {
+// The icon is stored before the restore file is saved: a file where the store folder goes fails
+// the copy, with the copy's own box, before any restore file or registry change.
+TEST_F(StoreFaults, AFileWhereTheStoreFolderGoesFailsTheCopyBeforeAnythingElse) {
   ASSERT_NE(capture_good_icon(), "");
   const MovedAside folder(store);
   ASSERT_TRUE(folder.ok()) << "could not move the store folder aside";
   ScratchFiles stand_in;
   ASSERT_TRUE(write_bytes(stand_in.add(store), Bytes{'x'}));
 
-  expect_press_failure(kBackupFailedBox, kBackupFailed);
+  expect_copy_failure();
   EXPECT_EQ(read_bytes(store), Bytes{'x'}) << "the file standing in the folder's place changed";
 }
 

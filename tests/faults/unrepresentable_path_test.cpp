@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
+#include "icon_fixtures.h"
 #include "program_driver.h"
 #include "program_texts.h"
 #include "scratch_files.h"
 
 namespace hemu::testkit {
 namespace {
-
-std::string icon_fixture(const std::string& name) {
-  return windows_path(std::string(HEMU_ICON_FIXTURES) + "/" + name);
-}
 
 struct BrowseCase {
   const char* name;

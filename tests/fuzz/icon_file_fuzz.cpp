@@ -6,6 +6,7 @@
 
 #include "icons/image_choice.h"
 #include "icons/memory_bytes.h"
+#include "tests/support/in_memory_files.h"
 
 namespace {
 
@@ -43,24 +44,24 @@ class FillingSink final : public hemu::ByteSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  hemu::MemoryByteSource source(data, size);
+  hemu::testkit::CopiedByteSource source(data, size);
   const std::optional<hemu::IconImageSet> images = hemu::read_icon_file(source);
   if (!images)
     return 0;
 
-  hemu::MemoryByteSink sink;
+  hemu::testkit::MemoryByteSink sink;
   require(hemu::write_icon_file(*images, sink));
   const std::vector<std::uint8_t>& written = sink.bytes();
 
   // Images lent by the source rather than copied read and write the same.
-  hemu::MemoryByteSource lending(data, size, true);
+  hemu::MemoryByteSource lending(data, size);
   const std::optional<hemu::IconImageSet> borrowed = hemu::read_icon_file(lending);
-  hemu::MemoryByteSink borrowed_sink;
+  hemu::testkit::MemoryByteSink borrowed_sink;
   require(borrowed && hemu::write_icon_file(*borrowed, borrowed_sink) &&
           borrowed_sink.bytes() == written);
   hemu::choose_preview_image(written.data(), written.size());
 
-  hemu::MemoryByteSource again(written);
+  hemu::testkit::CopiedByteSource again(written);
   const std::optional<hemu::IconImageSet> reread = hemu::read_icon_file(again);
   require(reread && reread->size() == images->size());
   for (std::size_t i = 0; i < images->size(); ++i) {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(after.planes == before.planes && after.bit_count == before.bit_count);
     require(after.png == before.png);
   }
-  hemu::MemoryByteSink second;
+  hemu::testkit::MemoryByteSink second;
   require(hemu::write_icon_file(*reread, second) && second.bytes() == written);
 
   // A sink that fills up part-way keeps exactly the start of the file.

@@ -37,8 +37,8 @@ TEST_F(BrowseGuard, APathThatNamesNoFileIsReportedAndChangesNothing) {
   } browses[] = {{"program browse", run_program_browse}, {"icon browse", run_icon_browse}};
   for (const auto& b : browses) {
     toolkit = testkit::RecordingToolkit();
-    toolkit.fields[Control::编辑框_程序路径] = "C:\\old.exe";
-    toolkit.fields[Control::编辑框_图标路径] = "";
+    toolkit.fields[Field::编辑框_程序路径] = "C:\\old.exe";
+    toolkit.fields[Field::编辑框_图标路径] = "";
     cached.replace("C:\\WINDOWS\\Temp\\Cache1.ico");
     capture.missing = {chosen};
     choose(chosen);
@@ -51,8 +51,8 @@ TEST_F(BrowseGuard, APathThatNamesNoFileIsReportedAndChangesNothing) {
     EXPECT_EQ(toolkit.events,
               (Strings{"exists " + chosen, "box:" + std::string(kUnrepresentablePathBox)}))
         << b.name;
-    EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\old.exe") << b.name;
-    EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "") << b.name;
+    EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\old.exe") << b.name;
+    EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "") << b.name;
     EXPECT_EQ(cached.text(), "C:\\WINDOWS\\Temp\\Cache1.ico") << b.name;
     EXPECT_TRUE(toolkit.pictures.empty()) << b.name;
     EXPECT_TRUE(toolkit.statuses.empty()) << b.name;

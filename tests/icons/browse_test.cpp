@@ -46,8 +46,8 @@ TEST_F(Browse, ProgramBrowseFillsItsFieldThenCapturesTheIcon) {
 
   EXPECT_EQ(toolkit.dialog_title, "请选择关联主程序:");
   EXPECT_EQ(toolkit.dialog_filter, "可执行程序exe|*.exe|所有文件|*.*");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\Apps\\editor.exe");
-  EXPECT_EQ(toolkit.reads, (std::vector<Control>{Control::编辑框_图标路径}));
+  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\Apps\\editor.exe");
+  EXPECT_EQ(toolkit.reads, (std::vector<Field>{Field::编辑框_图标路径}));
   EXPECT_EQ(toolkit.events, capture_of("C:\\Apps\\editor.exe"));
   EXPECT_EQ(cached.text(), kCachePath);
   EXPECT_EQ(toolkit.pictures, (std::vector<Bytes>{kIcon}));
@@ -55,11 +55,11 @@ TEST_F(Browse, ProgramBrowseFillsItsFieldThenCapturesTheIcon) {
 
 TEST_F(Browse, ProgramBrowseLeavesAChosenIconAlone) {
   for (const char* icon_field : {"C:\\icons\\a.ico", " "}) {
-    toolkit.fields[Control::编辑框_图标路径] = icon_field;
+    toolkit.fields[Field::编辑框_图标路径] = icon_field;
     choose("C:\\Apps\\editor.exe");
     run_program_browse(services);
-    EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\Apps\\editor.exe");
-    EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], icon_field);
+    EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\Apps\\editor.exe");
+    EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], icon_field);
     EXPECT_EQ(toolkit.events, Strings{"exists C:\\Apps\\editor.exe"}) << icon_field;
     toolkit.events.clear();
     EXPECT_FALSE(cached.has_value());
@@ -68,13 +68,13 @@ TEST_F(Browse, ProgramBrowseLeavesAChosenIconAlone) {
 }
 
 TEST_F(Browse, IconBrowseAlwaysCaptures) {
-  toolkit.fields[Control::编辑框_图标路径] = "C:\\icons\\a.ico";
+  toolkit.fields[Field::编辑框_图标路径] = "C:\\icons\\a.ico";
   choose("C:\\icons\\a.ico");
   run_icon_browse(services);
 
   EXPECT_EQ(toolkit.dialog_title, "请选择图标路径:");
   EXPECT_EQ(toolkit.dialog_filter, "所有文件|*.*|图标文件ico|*.ico|可执行程序exe|*.exe");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "C:\\icons\\a.ico");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "C:\\icons\\a.ico");
   EXPECT_TRUE(toolkit.reads.empty());
   EXPECT_EQ(toolkit.events, capture_of("C:\\icons\\a.ico"));
   EXPECT_EQ(toolkit.pictures, (std::vector<Bytes>{kIcon}));
@@ -82,14 +82,14 @@ TEST_F(Browse, IconBrowseAlwaysCaptures) {
 
 TEST_F(Browse, CancelledDialogChangesNothing) {
   cached.replace("C:\\WINDOWS\\Temp\\Cache1.ico");
-  toolkit.fields[Control::编辑框_程序路径] = "C:\\old.exe";
+  toolkit.fields[Field::编辑框_程序路径] = "C:\\old.exe";
   toolkit.dialog_result = false;
   toolkit.dialog_file = "C:\\Apps\\editor.exe";
   run_program_browse(services);
   run_icon_browse(services);
 
-  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\old.exe");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\old.exe");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "");
   EXPECT_TRUE(toolkit.events.empty());
   EXPECT_EQ(cached.text(), "C:\\WINDOWS\\Temp\\Cache1.ico");
   EXPECT_TRUE(toolkit.pictures.empty());
@@ -136,7 +136,7 @@ TEST(UseFile, DoesWhatTheBrowseDoesOnceItsDialogReturnsTheFile) {
     for (Run* run : {&used, &browsed}) {
       run->capture.cache_paths = {kCachePath};
       run->capture.files[kCachePath] = {0, 0, 1, 0, 0, 0};
-      run->toolkit.fields[Control::编辑框_图标路径] = c.icon_field;
+      run->toolkit.fields[Field::编辑框_图标路径] = c.icon_field;
     }
     browsed.toolkit.dialog_result = true;
     browsed.toolkit.dialog_file = path;

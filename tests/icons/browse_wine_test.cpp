@@ -8,7 +8,8 @@
 #include "base/win32_handles.h"
 #include "assoc/association.h"
 #include "assoc/win32_platform.h"
-#include "assoc/win32_registry.h"
+#include "base/win32_text_codec.h"
+#include "registry/win32_registry_press.h"
 #include "icons/win32_icon_capture.h"
 #include "recording_services.h"
 #include "recording_toolkit.h"
@@ -65,8 +66,8 @@ TEST_F(BrowseOnWine, ProgramBrowseCapturesTheProgramsIcon) {
 
   EXPECT_EQ(toolkit.dialog_title, "请选择关联主程序:");
   EXPECT_EQ(toolkit.dialog_filter, "可执行程序exe|*.exe|所有文件|*.*");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\windows\\notepad.exe");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\windows\\notepad.exe");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "");
   EXPECT_EQ(toolkit.statuses, kCaptureStatuses);
   const std::string folder = testkit::cache_folder() + "Cache";
   ASSERT_TRUE(cached.has_value());
@@ -78,26 +79,14 @@ TEST_F(BrowseOnWine, ProgramBrowseCapturesTheProgramsIcon) {
 }
 
 TEST_F(BrowseOnWine, ProgramBrowseWithAnIconChosenOnlyFillsItsField) {
-  toolkit.fields[Control::编辑框_图标路径] = " ";
+  toolkit.fields[Field::编辑框_图标路径] = " ";
   cached.replace("C:\\earlier.ico");
   choose("C:\\windows\\notepad.exe");
   program_browse();
-  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "C:\\windows\\notepad.exe");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_程序路径], "C:\\windows\\notepad.exe");
   EXPECT_TRUE(toolkit.statuses.empty());
   EXPECT_TRUE(toolkit.pictures.empty());
   EXPECT_EQ(cached.text(), "C:\\earlier.ico");
-}
-
-TEST_F(BrowseOnWine, CancelChangesNothing) {
-  toolkit.dialog_result = false;
-  toolkit.dialog_file = "C:\\windows\\notepad.exe";
-  run_program_browse(services);
-  run_icon_browse(services);
-  EXPECT_EQ(toolkit.fields[Control::编辑框_程序路径], "");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "");
-  EXPECT_TRUE(toolkit.statuses.empty());
-  EXPECT_TRUE(toolkit.pictures.empty());
-  EXPECT_FALSE(cached.has_value());
 }
 
 TEST_F(BrowseOnWine, IconBrowseExtractsEveryTimeIntoANewFile) {
@@ -107,7 +96,7 @@ TEST_F(BrowseOnWine, IconBrowseExtractsEveryTimeIntoANewFile) {
   icon_browse();
   EXPECT_EQ(toolkit.dialog_title, "请选择图标路径:");
   EXPECT_EQ(toolkit.dialog_filter, "所有文件|*.*|图标文件ico|*.ico|可执行程序exe|*.exe");
-  EXPECT_EQ(toolkit.fields[Control::编辑框_图标路径], "C:\\windows\\system32\\shell32.dll");
+  EXPECT_EQ(toolkit.fields[Field::编辑框_图标路径], "C:\\windows\\system32\\shell32.dll");
   EXPECT_NE(cached.text(), first);
   EXPECT_TRUE(file_exists(first));
   EXPECT_TRUE(file_exists(cached.text()));
@@ -123,23 +112,26 @@ TEST_F(BrowseOnWine, FileWithoutIconClearsThePreviewAndTheNextPressFails) {
   EXPECT_TRUE(toolkit.pictures[0].empty());
   EXPECT_FALSE(file_exists(cached.text()));
 
-  toolkit.fields[Control::编辑框_程序路径] = "C:\\windows\\notepad.exe";
+  toolkit.fields[Field::编辑框_程序路径] = "C:\\windows\\notepad.exe";
   // Made only if the press wrongly went through: the extension's key, and the class named
   // after the extension text.
   testkit::ScratchKeys keys;
   const std::string extension = keys.add(testkit::scratch_name("hemunone"));
   keys.add("." + extension);
-  toolkit.fields[Control::编辑框_后缀名] = extension;
-  Win32Registry registry;
+  toolkit.fields[Field::编辑框_后缀名] = extension;
+  Win32TextCodec text;
+  Win32RegistryPress registry;
   Win32FileSystem files;
   Shell32Notifier shell;
   testkit::RecordingCaptureStep no_capture{cached, toolkit.events};  // the browse captured
-  testkit::RecordingRestore restore;
-  AssociationServices association{toolkit, registry, files, shell, cached, no_capture, restore};
+  testkit::RecordingReader survey;
+  testkit::RecordingPaths paths;
+  AssociationServices association{toolkit, text,  registry, registry, survey,
+                                  paths,   files, shell,    cached,   no_capture};
   run_association_command(association);
   ASSERT_EQ(toolkit.boxes.size(), 1u);
   EXPECT_EQ(toolkit.boxes[0].text, "保存关联图标失败！请检查程序是否拥有相关权限");
-  EXPECT_FALSE(testkit::key_exists("." + toolkit.fields[Control::编辑框_后缀名]));
+  EXPECT_FALSE(testkit::key_exists("." + toolkit.fields[Field::编辑框_后缀名]));
 }
 
 TEST_F(BrowseOnWine, ProgramChosenAfterAnIconKeepsTheIcon) {

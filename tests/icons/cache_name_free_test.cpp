@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "icons/cache_name.h"
 
@@ -44,6 +45,17 @@ std::string name_of(const std::string& path) {
   return path.substr(path.find_last_of('\\') + 1);
 }
 
+// The names a generator draws next, at ticks a while apart. The counter shows only in them:
+// generators whose counters differ mostly draw other names.
+std::vector<std::string> names_after(CacheNameGenerator& names, SteppingTicks& ticks) {
+  std::vector<std::string> drawn;
+  for (std::uint32_t step : {977u, 12345u, 400009u}) {
+    ticks.advance(step);
+    drawn.push_back(names.make_name());
+  }
+  return drawn;
+}
+
 std::string first_raw_name(std::uint32_t tick) {
   SteppingTicks ticks(tick);
   CacheNameGenerator names(ticks);
@@ -56,7 +68,11 @@ TEST(FreeCacheName, TheWorkedExampleHoldsForAFirstDraw) {
   Files files;
   EXPECT_EQ(new_icon_cache_path(kWindows, names, files.exists()),
             std::string(kCache) + "Cache91003888888.ico");
-  EXPECT_EQ(names.seed_counter(), 2324u);
+  // The counter went on as far as one name takes it.
+  SteppingTicks plain_ticks(5000);
+  CacheNameGenerator plain(plain_ticks);
+  plain.make_name();
+  EXPECT_EQ(names_after(names, ticks), names_after(plain, plain_ticks));
 }
 
 TEST(FreeCacheName, ATakenNameIsDrawnAgainAdvancingTheCounter) {
@@ -72,8 +88,8 @@ TEST(FreeCacheName, ATakenNameIsDrawnAgainAdvancingTheCounter) {
     CacheNameGenerator plain(plain_ticks);
     plain.make_name();
     EXPECT_EQ(path, std::string(kCache) + plain.make_name()) << folder;
-    EXPECT_EQ(names.seed_counter(), plain.seed_counter()) << folder;
     EXPECT_EQ(ticks.reads(), 20u) << folder;
+    EXPECT_EQ(names_after(names, ticks), names_after(plain, plain_ticks)) << folder;
   }
 }
 

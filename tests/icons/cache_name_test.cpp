@@ -18,18 +18,31 @@ class ScriptedTicks final : public TickSource {
     return value;
   }
   std::size_t reads() const { return reads_; }
+  // Replays these readings from now on.
+  void replay(std::vector<std::uint32_t> readings) {
+    readings_ = std::move(readings);
+    reads_ = 0;
+  }
 
  private:
   std::vector<std::uint32_t> readings_;
   std::size_t reads_ = 0;
 };
 
+// The counter shows only in the names drawn after it. Readings far apart make the next name tell
+// counters apart that a still tick would draw alike.
+std::string name_after(CacheNameGenerator& names, ScriptedTicks& ticks) {
+  ticks.replay({1, 77777, 123456789, 4000000000u, 31337, 65536, 999, 0x80000000u, 42, 7});
+  return names.make_name();
+}
+
 TEST(CacheName, WorkedExampleAtAStillTick) {
   ScriptedTicks ticks({5000});
   CacheNameGenerator names(ticks);
   EXPECT_EQ(names.make_name(), "Cache91003888888.ico");
-  EXPECT_EQ(names.seed_counter(), 2324u);
   EXPECT_EQ(ticks.reads(), 10u);
+  // Drawn with the counter at 2324.
+  EXPECT_EQ(name_after(names, ticks), "Cache8795139334.ico");
 }
 
 TEST(CacheName, FollowsTheSeedsOfTheTickAndCounter) {
@@ -38,17 +51,22 @@ TEST(CacheName, FollowsTheSeedsOfTheTickAndCounter) {
     std::vector<std::uint32_t> readings;
     int names_before;  // names made first, to carry the counter along
     const char* expected;
-    std::uint32_t counter_after;
+    const char* after;  // name_after: drawn with the counter where the expected name left it
   };
-  // Expected values worked out separately from the generator's definition.
+  // Expected values worked out separately from the generator's definition; the counters they
+  // leave are 4884, 2407 and 2476.
   const Case cases[] = {
-      {"second name keeps the counter", {5000}, 1, "Cache8888888888.ico", 4884},
+      {"second name keeps the counter", {5000}, 1, "Cache8888888888.ico", "Cache7895149334.ico"},
       {"tick read at every draw",
        {1000, 1007, 1014, 1021, 1028, 1035, 1042, 1049, 1056, 1063},
        0,
        "Cache40391028888.ico",
-       2407},
-      {"seeds past 2^32 wrap to small numbers", {0xFFFFFFF0u}, 0, "Cache7763988888.ico", 2476},
+       "Cache4146489334.ico"},
+      {"seeds past 2^32 wrap to small numbers",
+       {0xFFFFFFF0u},
+       0,
+       "Cache7763988888.ico",
+       "Cache9045139334.ico"},
   };
   for (const Case& c : cases) {
     ScriptedTicks ticks(c.readings);
@@ -56,7 +74,7 @@ TEST(CacheName, FollowsTheSeedsOfTheTickAndCounter) {
     for (int i = 0; i < c.names_before; ++i)
       names.make_name();
     EXPECT_EQ(names.make_name(), c.expected) << c.name;
-    EXPECT_EQ(names.seed_counter(), c.counter_after) << c.name;
+    EXPECT_EQ(name_after(names, ticks), c.after) << c.name;
   }
 }
 

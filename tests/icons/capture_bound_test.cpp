@@ -8,6 +8,7 @@
 #include "icon_bytes.h"
 #include "icons/ico_file.h"
 #include "icons/memory_bytes.h"
+#include "in_memory_files.h"
 
 namespace hemu {
 namespace {
@@ -51,7 +52,7 @@ Bytes naming_one_image(std::size_t count, const Bytes& image) {
 class CountingSource final : public ByteSource {
  public:
   CountingSource(const Bytes& bytes, std::size_t free_bytes, bool lends)
-      : bytes_(bytes, lends), free_bytes_(free_bytes) {}
+      : bytes_(bytes.data(), bytes.size()), free_bytes_(free_bytes), lends_(lends) {}
   std::uint64_t size() override { return bytes_.size(); }
   bool seek(std::uint64_t offset) override { return bytes_.seek(offset); }
   bool read_exact(std::uint8_t* buffer, std::size_t count) override {
@@ -59,6 +60,8 @@ class CountingSource final : public ByteSource {
     return bytes_.read_exact(buffer, count);
   }
   const std::uint8_t* lend(std::uint64_t offset, std::size_t count) override {
+    if (!lends_)
+      return nullptr;
     lent_ += count;
     return bytes_.lend(offset, count);
   }
@@ -69,6 +72,7 @@ class CountingSource final : public ByteSource {
  private:
   MemoryByteSource bytes_;
   std::size_t free_bytes_;
+  bool lends_;
   std::size_t read_ = 0;
   std::size_t lent_ = 0;
 };
@@ -106,18 +110,18 @@ TEST(CaptureBound, ASetThatFillsTheBoundExactlyIsReadAndWritten) {
   testkit::put_entry(file, 6 + 16 * (count - 1),
                      Entry{32, 32, 0, 0, 1, 32, static_cast<std::uint32_t>(last),
                            static_cast<std::uint32_t>(last_offset)});
-  MemoryByteSource source(file, true);
+  MemoryByteSource source(file.data(), file.size());
   const std::optional<IconImageSet> images = read_icon_file(source);
   ASSERT_TRUE(images);
   EXPECT_EQ(icon_file_size(*images), 16 * kMiB);
-  MemoryByteSink sink;
+  testkit::MemoryByteSink sink;
   EXPECT_TRUE(write_icon_file(*images, sink));
   EXPECT_EQ(sink.bytes().size(), 16 * kMiB);
 
   // One byte more and nothing is written at all.
   IconImageSet more = *images;
   more.back().borrowed_size += 1;
-  MemoryByteSink refused;
+  testkit::MemoryByteSink refused;
   EXPECT_FALSE(write_icon_file(more, refused));
   EXPECT_TRUE(refused.bytes().empty());
 }
@@ -130,7 +134,7 @@ TEST(CaptureBound, TheWriterRefusesSetsPastTheBoundWithoutWritingAByte) {
   } cases[] = {{"17 MB", 260}, {"offsets past 4 GiB", 65535}};
   for (const auto& c : cases) {
     const IconImageSet images(c.count, borrow_icon_image(image.data(), image.size()));
-    MemoryByteSink sink;
+    testkit::MemoryByteSink sink;
     EXPECT_FALSE(write_icon_file(images, sink)) << c.name;
     EXPECT_TRUE(sink.bytes().empty()) << c.name;
   }

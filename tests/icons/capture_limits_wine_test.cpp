@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "base/win32_handles.h"
+#include "icon_fixtures.h"
 #include "icons/win32_icon_extraction.h"
 #include "icons/win32_mapped_module.h"
 #include "scratch_files.h"
@@ -18,12 +21,9 @@ namespace {
 
 using testkit::Bytes;
 using testkit::exists;
+using testkit::icon_fixture;
 using testkit::read_bytes;
 using testkit::write_bytes;
-
-std::string fixture(const std::string& name) {
-  return testkit::test_program_folder() + "fixtures\\" + name;
-}
 
 std::string scratch(const std::string& name) {
   const std::string folder = testkit::test_program_folder() + "limits\\";
@@ -58,6 +58,20 @@ class PartlyMappedModule {
   UniqueView view_;
 };
 
+Bytes bytes_of(const IconImage& image) {
+  return Bytes(image.data(), image.data() + image.size());
+}
+
+// The images of the module's first icon group, copied while it is loaded.
+std::vector<Bytes> first_group_images(HMODULE module) {
+  std::vector<Bytes> images;
+  if (const std::optional<IconImageSet> group = first_icon_group(module)) {
+    for (const IconImage& image : *group)
+      images.push_back(bytes_of(image));
+  }
+  return images;
+}
+
 std::size_t find(const Bytes& bytes, const Bytes& what) {
   return static_cast<std::size_t>(
       std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) - bytes.begin());
@@ -65,12 +79,16 @@ std::size_t find(const Bytes& bytes, const Bytes& what) {
 
 TEST(MappedModule, ResourcesPastASmallerMappingAreRefused) {
   // The 256-pixel PNG image of png.dll is a quarter megabyte; the group that names it follows.
-  const std::string module = fixture("png.dll");
+  const std::string module = icon_fixture("png.dll");
   const Bytes bytes = read_bytes(module);
   const std::size_t png = find(bytes, {0x89, 'P', 'N', 'G'});
   ASSERT_LT(png + 3 * page_size(), bytes.size()) << "no large PNG image in the fixture";
-  const std::optional<IconImageSet> whole = read_module_icon_group(module);
-  ASSERT_TRUE(whole);
+  std::vector<Bytes> whole;
+  {
+    const UniqueModule loaded(LoadLibraryExA(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    whole = first_group_images(loaded.get());
+  }
+  ASSERT_FALSE(whole.empty());
 
   const struct {
     const char* name;
@@ -88,12 +106,12 @@ TEST(MappedModule, ResourcesPastASmallerMappingAreRefused) {
     const MappedModule extent = mapped_module(mapped.module());
     EXPECT_LE(extent.size, (c.length + page_size() - 1) / page_size() * page_size()) << c.name;
     EXPECT_LE(extent.size, bytes.size()) << c.name;
-    const std::optional<IconImageSet> images = read_icon_group(mapped.module());
+    const std::optional<IconImageSet> images = first_icon_group(mapped.module());
     EXPECT_EQ(images.has_value(), c.read) << c.name;
-    if (images && whole) {
-      ASSERT_EQ(images->size(), whole->size()) << c.name;
+    if (images) {
+      ASSERT_EQ(images->size(), whole.size()) << c.name;
       for (std::size_t i = 0; i < images->size(); ++i)
-        EXPECT_EQ((*images)[i].bytes, (*whole)[i].bytes) << c.name << ", image " << i;
+        EXPECT_EQ(bytes_of((*images)[i]), whole[i]) << c.name << ", image " << i;
     }
   }
 }
@@ -101,7 +119,7 @@ TEST(MappedModule, ResourcesPastASmallerMappingAreRefused) {
 TEST(MappedModule, ReachesAsFarAsTheMappingAndTheHeadersBoth) {
   // A data file: the mapping covers the whole file, and the sections' raw data end before the
   // symbols the linker leaves after them.
-  const std::string path = fixture("groups.dll");
+  const std::string path = icon_fixture("groups.dll");
   const UniqueModule data(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   ASSERT_TRUE(data);
   const MappedModule as_data = mapped_module(data.get());
@@ -157,7 +175,7 @@ TEST(CaptureBoundOnDisk, SourcesAskingForTooMuchMakeNoFile) {
     std::string source;
     Bytes bytes;  // written to source first, unless empty
   } cases[] = {
-      {"a group naming one 64-pixel icon 2,000 times", fixture("repeated.dll"), {}},
+      {"a group naming one 64-pixel icon 2,000 times", icon_fixture("repeated.dll"), {}},
       {"a directory naming one image 30,000 times", files.add(scratch("repeated.ico")),
        naming_one_image(30000, 4264)},
       {"offsets past 4 GiB", files.add(scratch("past_4gib.ico")), naming_one_image(65535, 65600)},
@@ -177,7 +195,7 @@ TEST(CaptureBoundOnDisk, SourcesAskingForTooMuchMakeNoFile) {
   const IconImageSet too_many(300, borrow_icon_image(image.data(), image.size()));
   const std::string too_many_target = files.add(scratch("too_many.ico"));
   DeleteFileA(too_many_target.c_str());
-  EXPECT_FALSE(write_icon_file(too_many_target, too_many));
+  EXPECT_EQ(write_new_icon_file(too_many_target, too_many), Extraction::nothing);
   EXPECT_FALSE(exists(too_many_target));
 }
 
@@ -188,9 +206,9 @@ TEST(TakenTarget, IsNeverWrittenThroughALink) {
   DeleteFileA(target.c_str());
   ASSERT_TRUE(write_bytes(victim, {'v', 'i', 'c', 't', 'i', 'm'}));
   ASSERT_TRUE(CreateHardLinkA(target.c_str(), victim.c_str(), nullptr));
-  EXPECT_EQ(extract_icon(fixture("groups.dll"), target), Extraction::name_taken);
+  EXPECT_EQ(extract_icon(icon_fixture("groups.dll"), target), Extraction::name_taken);
   EXPECT_EQ(read_bytes(victim), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
-  EXPECT_FALSE(write_icon_file(target, {}));
+  EXPECT_EQ(write_new_icon_file(target, {}), Extraction::name_taken);
   EXPECT_EQ(read_bytes(victim), (Bytes{'v', 'i', 'c', 't', 'i', 'm'}));
 }
 

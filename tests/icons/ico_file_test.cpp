@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "icons/memory_bytes.h"
 #include "icon_bytes.h"
+#include "in_memory_files.h"
 
 // The largest single allocation while a watch is on: reading damaged files must never ask for
 // memory that the file's own size could not account for.
@@ -44,16 +44,16 @@ using testkit::get_u16;
 using testkit::get_u32;
 
 Bytes written_bytes(const IconImageSet& images) {
-  MemoryByteSink sink;
+  testkit::MemoryByteSink sink;
   EXPECT_TRUE(write_icon_file(images, sink));
   return sink.bytes();
 }
 
 // Reads both ways a source can give its images, copied and lent, which must read the same.
 std::optional<IconImageSet> read_bytes(const Bytes& bytes) {
-  MemoryByteSource source(bytes);
+  testkit::CopiedByteSource source(bytes);
   std::optional<IconImageSet> copied = read_icon_file(source);
-  MemoryByteSource lending(bytes, true);
+  MemoryByteSource lending(bytes.data(), bytes.size());
   const std::optional<IconImageSet> borrowed = read_icon_file(lending);
   EXPECT_EQ(copied.has_value(), borrowed.has_value());
   if (copied && borrowed) {

@@ -12,6 +12,7 @@
 
 #include "base/win32_handles.h"
 #include "icon_bytes.h"
+#include "icon_fixtures.h"
 #include "icons/win32_icon_capture.h"
 #include "scratch_files.h"
 
@@ -23,12 +24,9 @@ using testkit::Entry;
 using testkit::exists;
 using testkit::get_entry;
 using testkit::get_u16;
+using testkit::icon_fixture;
 using testkit::read_bytes;
 using testkit::write_bytes;
-
-std::string fixture(const std::string& name) {
-  return testkit::test_program_folder() + "fixtures\\" + name;
-}
 
 // A folder beside this program. Every target is deleted before it is written, so what is found
 // there afterwards was written by this run.
@@ -67,7 +65,7 @@ void expect_icon_file(const Bytes& bytes, const std::vector<ExpectedImage>& imag
   ASSERT_EQ(get_u16(bytes, 4), images.size());
   std::size_t offset = 6 + 16 * images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
-    const Bytes image = read_bytes(fixture(images[i].file));
+    const Bytes image = read_bytes(icon_fixture(images[i].file));
     ASSERT_FALSE(image.empty()) << images[i].file;
     Entry entry = images[i].entry;
     entry.size = static_cast<std::uint32_t>(image.size());
@@ -105,21 +103,21 @@ TEST(ModuleExtraction, TakesTheFirstGroupTheEnumerationReports) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.module);
-    expect_icon_file(extract_fresh(fixture(c.module), extracted(c.target)), c.images);
+    expect_icon_file(extract_fresh(icon_fixture(c.module), extracted(c.target)), c.images);
   }
 }
 
 TEST(ModuleExtraction, AGroupWithoutImagesGivesTheBareHeader) {
-  EXPECT_EQ(extract_fresh(fixture("empty_group.dll"), scratch("empty_group.ico")),
+  EXPECT_EQ(extract_fresh(icon_fixture("empty_group.dll"), scratch("empty_group.ico")),
             (Bytes{0, 0, 1, 0, 0, 0}));
 }
 
 TEST(ModuleExtraction, ModulesOfAnyCaseAndModuleEndingAreRead) {
-  const Bytes expected = extract_fresh(fixture("numeric.dll"), scratch("numeric.ico"));
+  const Bytes expected = extract_fresh(icon_fixture("numeric.dll"), scratch("numeric.ico"));
   ASSERT_FALSE(expected.empty());
   for (const char* name : {"COPY.DLL", "copy.Exe", "copy.icl", "copy.ICL"}) {
     const std::string copy = scratch(name);
-    ASSERT_TRUE(CopyFileA(fixture("numeric.dll").c_str(), copy.c_str(), FALSE)) << name;
+    ASSERT_TRUE(CopyFileA(icon_fixture("numeric.dll").c_str(), copy.c_str(), FALSE)) << name;
     EXPECT_EQ(extract_fresh(copy, scratch("copy.ico")), expected) << name;
     DeleteFileA(copy.c_str());
   }
@@ -131,13 +129,13 @@ TEST(ModuleExtraction, WritesNothingForModulesWithoutAUsableGroup) {
   for (const char* module : modules) {
     const std::string target = scratch(std::string(module) + ".ico");
     DeleteFileA(target.c_str());
-    extract_icon(fixture(module), target);
+    extract_icon(icon_fixture(module), target);
     EXPECT_FALSE(exists(target)) << module;
   }
   // A file that is there already is left as it was.
   const std::string target = scratch("kept.ico");
   write_bytes(target, {1, 2, 3});
-  extract_icon(fixture("missing_icon.dll"), target);
+  extract_icon(icon_fixture("missing_icon.dll"), target);
   EXPECT_EQ(read_bytes(target), (Bytes{1, 2, 3}));
 }
 
@@ -154,23 +152,24 @@ TEST(ModuleExtraction, ReadsWinesOwnPrograms) {
     ASSERT_GE(bytes.size(), 6u + 16) << c.source;
     EXPECT_GE(get_u16(bytes, 4), 1) << c.source;
     // The same module read again gives the same images: the written directory adds up.
-    const std::optional<IconImageSet> group = read_module_icon_group(c.source);
+    const UniqueModule module(LoadLibraryExA(c.source, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    const std::optional<IconImageSet> group = first_icon_group(module.get());
     ASSERT_TRUE(group) << c.source;
     std::size_t size = 6 + 16 * group->size();
     for (const IconImage& image : *group)
-      size += image.bytes.size();
+      size += image.size();
     EXPECT_EQ(bytes.size(), size) << c.source;
   }
 }
 
 TEST(IconFileExtraction, WritesTheImagesBackToBackInDirectoryOrder) {
   expect_icon_file(
-      extract_fresh(fixture("stored_out_of_order.ico"), extracted("stored_out_of_order.ico")),
+      extract_fresh(icon_fixture("stored_out_of_order.ico"), extracted("stored_out_of_order.ico")),
       {kIcon4, kIcon5Png, kIcon1});
 }
 
 TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
-  const Bytes good = read_bytes(fixture("stored_out_of_order.ico"));
+  const Bytes good = read_bytes(icon_fixture("stored_out_of_order.ico"));
   ASSERT_GT(good.size(), 100u);
   Bytes cursor = good;
   testkit::put_u16(cursor, 2, 2);
@@ -196,7 +195,7 @@ TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
   }
   // A module named as an icon file is read as one, and fails there.
   const std::string module = scratch("module.ico");
-  ASSERT_TRUE(CopyFileA(fixture("groups.dll").c_str(), module.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(icon_fixture("groups.dll").c_str(), module.c_str(), FALSE));
   DeleteFileA(scratch("from_module.ico").c_str());
   extract_icon(module, scratch("from_module.ico"));
   EXPECT_FALSE(exists(scratch("from_module.ico")));
@@ -204,7 +203,7 @@ TEST(IconFileExtraction, WritesNothingForFilesItCannotUse) {
 
 TEST(IconFileExtraction, WritesNothingWhileAnotherProgramHasTheSourceOpen) {
   const std::string source = scratch("busy.ico");
-  ASSERT_TRUE(CopyFileA(fixture("stored_out_of_order.ico").c_str(), source.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(icon_fixture("stored_out_of_order.ico").c_str(), source.c_str(), FALSE));
   const std::string target = scratch("from_busy.ico");
   DeleteFileA(target.c_str());
   {
@@ -221,11 +220,11 @@ TEST(IconFileExtraction, WritesNothingWhileAnotherProgramHasTheSourceOpen) {
 TEST(IconFileWriting, LeavesAnExistingFileAloneAndGivesUpOnAMissingFolder) {
   const std::string target = scratch("existing.ico");
   write_bytes(target, Bytes(5000, 0xAB));
-  EXPECT_EQ(extract_icon(fixture("empty_group.dll"), target), Extraction::name_taken);
+  EXPECT_EQ(extract_icon(icon_fixture("empty_group.dll"), target), Extraction::name_taken);
   EXPECT_EQ(read_bytes(target), Bytes(5000, 0xAB));
 
   const std::string in_missing_folder = scratch("no_such_folder\\x.ico");
-  EXPECT_EQ(extract_icon(fixture("groups.dll"), in_missing_folder), Extraction::nothing);
+  EXPECT_EQ(extract_icon(icon_fixture("groups.dll"), in_missing_folder), Extraction::nothing);
   EXPECT_FALSE(exists(in_missing_folder));
 }
 
@@ -235,7 +234,7 @@ TEST(IconFileWriting, WritesNothingWhileAnotherProgramHasTheTargetOpen) {
   UniqueFile holder(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(holder);
-  extract_icon(fixture("groups.dll"), target);
+  extract_icon(icon_fixture("groups.dll"), target);
   holder.reset();
   EXPECT_EQ(read_bytes(target), (Bytes{7, 7}));
 }
@@ -255,7 +254,7 @@ TEST(IconCachePath, LiesInTheWindowsTempFolderAndTakesTheIcon) {
     next.insert(capture.new_cache_path());
   EXPECT_GT(next.size(), 1u);
 
-  extract_icon(fixture("numeric.dll"), path);
+  extract_icon(icon_fixture("numeric.dll"), path);
   expect_icon_file(read_bytes(path), {kIcon7});
 }
 

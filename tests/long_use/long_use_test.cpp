@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -39,7 +39,7 @@ constexpr int kActions = 1000;
 constexpr std::uint32_t kSeed = 20240611;
 
 // The run waits thousands of times; it looks more often than other tests do.
-constexpr std::chrono::milliseconds kPoll{4};
+constexpr Milliseconds kPoll = 4;
 
 // Growth allowed between the warm-up and the end: a handful of objects that caches may still
 // take, far below one per action of any kind.
@@ -49,7 +49,7 @@ constexpr long kUserSlack = 2;
 constexpr SIZE_T kMemorySlack = 2 << 20;
 
 bool poll_until(const std::function<bool()>& ready) {
-  return wait_until(ready, std::chrono::seconds(15), kPoll);
+  return wait_until(ready, seconds(15), kPoll);
 }
 
 // A 16 x 16, 32-bit icon file.
@@ -91,8 +91,10 @@ struct Model {
   // Whether the cached icon path names a file. An extraction that writes nothing leaves it
   // unknown: cache names repeat, so its fresh name may be that of an older cache file.
   enum class Icon { missing, present, unknown } icon = Icon::missing;
-  // Whether the cached icon path has a value: a browse or a press captured an icon.
+  // Whether the cached icon path has a value: a browse or a press captured an icon, and from
+  // which file.
   bool captured = false;
+  std::string captured_from;
   std::map<std::string, std::string> extension_class;  // every extension key the run made
   std::set<std::string> live_classes;
   std::set<std::string> all_classes;
@@ -152,6 +154,7 @@ class LongUse : public ::testing::Test {
     if (extracts) {
       model_.icon = fixture.has_icon ? Model::Icon::present : Model::Icon::unknown;
       model_.captured = true;
+      model_.captured_from = fixture.path;
     }
   }
 
@@ -198,12 +201,14 @@ class LongUse : public ::testing::Test {
     mark();
     program_->click(按钮3);
 
-    // Before any capture the press captures itself, from the icon path or else the program.
-    if (!model_.captured) {
-      const std::string& source =
-          model_.icon_field.empty() ? model_.program_field : model_.icon_field;
+    // The icon comes from the file the fields name, the icon path or else the program: the
+    // last capture when it came from that file, else the press captures from it first.
+    const std::string& source =
+        model_.icon_field.empty() ? model_.program_field : model_.icon_field;
+    if (!model_.captured || model_.captured_from != source) {
       model_.icon = has_icon(source) ? Model::Icon::present : Model::Icon::unknown;
       model_.captured = true;
+      model_.captured_from = source;
     }
     bool copy_fails = model_.icon == Model::Icon::missing;
     if (model_.icon == Model::Icon::unknown) {
@@ -254,6 +259,20 @@ class LongUse : public ::testing::Test {
         << copy;
   }
 
+  bool deletes_a_shared_class(const std::vector<std::string>& listed) const {
+    for (const std::string& extension : listed) {
+      const auto entry = model_.extension_class.find(extension);
+      if (entry == model_.extension_class.end() || entry->second.empty() ||
+          !model_.live_classes.count(entry->second))
+        continue;
+      for (const auto& [other, cls] : model_.extension_class) {
+        if (cls == entry->second && std::find(listed.begin(), listed.end(), other) == listed.end())
+          return true;
+      }
+    }
+    return false;
+  }
+
   void remove(std::mt19937& random) {
     std::vector<std::string> associated;
     for (const auto& [extension, cls] : model_.extension_class)
@@ -276,6 +295,16 @@ class LongUse : public ::testing::Test {
     set_extension_field(text);
     mark();
     program_->click(按钮3);
+    // A class that is there and that extensions outside the list also point at is asked about
+    // first; the run goes on.
+    if (deletes_a_shared_class(extensions)) {
+      HWND box = program_->wait_for_dialog(kCaption);
+      ASSERT_NE(box, nullptr) << "no question about a shared class";
+      const std::string question = DrivenProgram::message_box_text(box);
+      EXPECT_EQ(question.substr(question.size() - std::string(kQuestionEnd).size()), kQuestionEnd);
+      DrivenProgram::dismiss(box, IDYES);
+      ASSERT_TRUE(program_->wait_until_gone(box));
+    }
     expect_status(kRemoved);
     for (const std::string& extension : extensions) {
       std::string& cls = model_.extension_class[extension];
@@ -367,7 +396,7 @@ class LongUse : public ::testing::Test {
 };
 
 TEST_F(LongUse, AThousandMixedActionsLeaveNoTrace) {
-  const auto started = std::chrono::steady_clock::now();
+  const ULONGLONG started = GetTickCount64();
   const RegistrySnapshot before = take_classes_snapshot();
   program_ = std::make_unique<DrivenProgram>(HEMU_PROGRAM_FILE);
   ASSERT_TRUE(program_->started()) << "the program's window did not show";
@@ -442,8 +471,7 @@ TEST_F(LongUse, AThousandMixedActionsLeaveNoTrace) {
 
   clean_up();
   EXPECT_EQ(classes_differences(before, take_classes_snapshot()), std::set<std::string>{});
-  std::printf("run time %.1f s\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  std::printf("run time %.1f s\n", static_cast<double>(GetTickCount64() - started) / 1000);
 }
 
 }  // namespace

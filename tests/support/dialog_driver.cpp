@@ -18,7 +18,7 @@ HWND wait_for_open_dialog(const DrivenProgram& program, const std::string& title
         // The box is made after the frame shows; a dialog without it cannot be driven yet.
         return dialog && GetDlgItem(dialog, kFileNameBox);
       },
-      std::chrono::seconds(15), program.poll_interval());
+      seconds(15), program.poll_interval());
   return dialog;
 }
 

@@ -25,8 +25,7 @@ bool start(const char* application, std::string command_line) {
   return true;
 }
 
-std::optional<std::string> wait_for_line(const std::string& result_file,
-                                         std::chrono::milliseconds timeout) {
+std::optional<std::string> wait_for_line(const std::string& result_file, Milliseconds timeout) {
   std::string text;
   const bool written = wait_until(
       [&] {
@@ -70,15 +69,14 @@ std::string host_path(const std::string& windows_path) {
 }
 
 std::optional<std::string> run_host_program(const std::string& command_line,
-                                            const std::string& result_file,
-                                            std::chrono::milliseconds timeout) {
+                                            const std::string& result_file, Milliseconds timeout) {
   DeleteFileA(result_file.c_str());
   if (!start(nullptr, command_line))
     return std::nullopt;
   return wait_for_line(result_file, timeout);
 }
 
-int run_host_shell(const std::string& command, std::chrono::milliseconds timeout) {
+int run_host_shell(const std::string& command, Milliseconds timeout) {
   const std::string status_file = new_result_file();
   const std::string status_path = host_path(status_file);
   if (status_path.empty())

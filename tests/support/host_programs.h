@@ -2,9 +2,10 @@
 // Programs of the host that runs Wine, started by a test under Wine. Wine starts a host program
 // but gives no handle to wait on, so each leaves its result in a file that is polled for.
 
-#include <chrono>
 #include <optional>
 #include <string>
+
+#include "wait_until.h"
 
 namespace hemu::testkit {
 
@@ -16,14 +17,13 @@ std::string host_path(const std::string& windows_path);
 // Starts a host program by its command line and waits for the one line it writes into
 // result_file (a Windows path) when it ends: that line without its line end, or nothing when
 // the program could not be started or wrote no line in time. The file is gone afterwards.
-std::optional<std::string> run_host_program(
-    const std::string& command_line, const std::string& result_file,
-    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+std::optional<std::string> run_host_program(const std::string& command_line,
+                                            const std::string& result_file,
+                                            Milliseconds timeout = seconds(60));
 
 // Runs a command of the host's shell to its end: its exit status, or -1 when it could not be
 // run or did not end in time. The command is handed over inside double quotes, so it holds
 // single quotes only.
-int run_host_shell(const std::string& command,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
+int run_host_shell(const std::string& command, Milliseconds timeout = seconds(60));
 
 }  // namespace hemu::testkit

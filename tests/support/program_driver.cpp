@@ -90,14 +90,16 @@ std::vector<HWND> child_windows(HWND parent) {
   return ::testing::AssertionFailure() << "\"" << shown << "\" is not " << expected;
 }
 
-DrivenProgram::DrivenProgram(const std::string& program, const std::string& arguments) {
+DrivenProgram::DrivenProgram(const std::string& program, const std::string& arguments,
+                             const std::string& current_folder) {
   std::string command_line = "\"" + windows_path(program) + "\"";
   if (!arguments.empty())
     command_line += " " + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
-  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process_)) {
+  if (!CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      current_folder.empty() ? nullptr : current_folder.c_str(), &startup,
+                      &process_)) {
     process_ = {};
     return;
   }
@@ -184,7 +186,11 @@ HWND DrivenProgram::focus() const {
 }
 
 void DrivenProgram::press(WORD key, bool shift) const {
-  SetForegroundWindow(window_);
+  press_in(window_, key, shift);
+}
+
+void DrivenProgram::press_in(HWND window, WORD key, bool shift) {
+  SetForegroundWindow(window);
   std::vector<INPUT> inputs;
   auto add = [&](WORD code, bool up) {
     INPUT input{};
@@ -224,8 +230,75 @@ std::string DrivenProgram::message_box_text(HWND box) {
   return buffer;
 }
 
-void DrivenProgram::dismiss(HWND box) {
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
+void DrivenProgram::dismiss(HWND box, int button) {
+  PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+}
+
+std::vector<int> DrivenProgram::box_buttons(HWND box) {
+  std::vector<int> ids;
+  for (HWND child : child_windows(box)) {
+    char name[16] = "";
+    GetClassNameA(child, name, sizeof(name));
+    const LONG type = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
+    if (lstrcmpiA(name, "Button") == 0 && IsWindowVisible(child) &&
+        (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+      ids.push_back(GetDlgCtrlID(child));
+  }
+  return ids;
+}
+
+int DrivenProgram::default_button(HWND box) {
+  // Wine's message boxes mark their default with the button's style and answer DM_GETDEFID
+  // with IDOK whatever it is.
+  for (HWND child : child_windows(box)) {
+    char name[16] = "";
+    GetClassNameA(child, name, sizeof(name));
+    if (lstrcmpiA(name, "Button") == 0 && IsWindowVisible(child) &&
+        (GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      return GetDlgCtrlID(child);
+  }
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(box, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) ||
+      HIWORD(answer) != DC_HASDEFID)
+    return 0;
+  return LOWORD(answer);
+}
+
+std::string DrivenProgram::box_icon(HWND box) {
+  HWND shown = nullptr;
+  for (HWND child : child_windows(box)) {
+    char name[16] = "";
+    GetClassNameA(child, name, sizeof(name));
+    if (lstrcmpiA(name, "Static") == 0 && IsWindowVisible(child) &&
+        (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+      shown = child;
+  }
+  if (!shown)
+    return "none";
+  RECT client{};
+  GetClientRect(shown, &client);
+  const Pixels seen = settled_screen_pixels(client_rect_on_screen(shown));
+  if (seen.empty() || client.right <= 0 || client.bottom <= 0)
+    return "unknown";
+  // Icon corners are transparent: the first pixel is the background.
+  const COLORREF background = RGB((seen[0] >> 16) & 0xff, (seen[0] >> 8) & 0xff, seen[0] & 0xff);
+  const struct {
+    const char* name;
+    LPCSTR icon;
+  } standard[] = {{"error", IDI_ERROR},
+                  {"warning", IDI_WARNING},
+                  {"question", IDI_QUESTION},
+                  {"information", IDI_INFORMATION}};
+  for (const auto& candidate : standard) {
+    Picture picture(client.right, client.bottom);
+    const UniqueBrush brush(CreateSolidBrush(background));
+    FillRect(picture.dc(), &client, brush.get());
+    DrawIconEx(picture.dc(), 0, 0, LoadIconA(nullptr, candidate.icon), client.right, client.bottom,
+               0, nullptr, DI_NORMAL);
+    if (picture.pixels() == seen)
+      return candidate.name;
+  }
+  return "unknown";
 }
 
 HWND DrivenProgram::wait_for_box_or_status(const std::string& settled) const {
@@ -269,11 +342,11 @@ bool DrivenProgram::answers(DWORD timeout_ms) const {
 }
 
 bool DrivenProgram::wait(const std::function<bool()>& ready) const {
-  return wait_until(ready, std::chrono::seconds(15), poll_);
+  return wait_until(ready, seconds(15), poll_);
 }
 
-bool DrivenProgram::wait_for_exit(DWORD* exit_code, std::chrono::milliseconds timeout) {
-  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+bool DrivenProgram::wait_for_exit(DWORD* exit_code, Milliseconds timeout) {
+  if (WaitForSingleObject(process_.hProcess, timeout) != WAIT_OBJECT_0)
     return false;
   GetExitCodeProcess(process_.hProcess, exit_code);
   return true;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,8 +30,10 @@ std::vector<HWND> child_windows(HWND parent);
 class DrivenProgram {
  public:
   // Starts program with the command-line arguments and waits for its main window to show with
-  // all of its children.
-  explicit DrivenProgram(const std::string& program, const std::string& arguments = "");
+  // all of its children. The program runs in current_folder when one is given, else in the
+  // test's own.
+  explicit DrivenProgram(const std::string& program, const std::string& arguments = "",
+                         const std::string& current_folder = "");
   DrivenProgram(const DrivenProgram&) = delete;
   DrivenProgram& operator=(const DrivenProgram&) = delete;
   // Ends the process if it still runs, so a failed test leaves nothing behind.
@@ -69,6 +70,8 @@ class DrivenProgram {
   HWND focus() const;
   // Makes the window the foreground one, then presses key (with Shift when asked).
   void press(WORD key, bool shift = false) const;
+  // The same for another window of the program, such as one of its boxes.
+  static void press_in(HWND window, WORD key, bool shift = false);
   // Clicks a button as a posted BM_CLICK: what the click opens runs modally, and the driver
   // must not wait inside it.
   void click(Child button) const;
@@ -77,7 +80,17 @@ class DrivenProgram {
   HWND message_box() const;
   HWND wait_for_message_box() const;
   static std::string message_box_text(HWND box);
-  static void dismiss(HWND box);
+  // Closes the box with a button: OK, or Yes, No or Cancel for a question.
+  static void dismiss(HWND box, int button = IDOK);
+  // The ids of the box's visible push buttons, in creation order (IDYES, IDNO, ...).
+  static std::vector<int> box_buttons(HWND box);
+  // The id of the button that Enter presses: the one styled as the default push button, else
+  // the one the box names when asked with DM_GETDEFID; 0 when there is none.
+  static int default_button(HWND box);
+  // The standard icon the box shows, told by its pixels on the screen against each standard
+  // icon drawn here on the same background: "error", "warning", "question" or "information";
+  // "none" without an icon, "unknown" for any other picture.
+  static std::string box_icon(HWND box);
   // After a click on the associate button: the message box once one shows, or null once the
   // status reads `settled` without one.
   HWND wait_for_box_or_status(const std::string& settled) const;
@@ -98,12 +111,11 @@ class DrivenProgram {
 
   // How often the driver's own waits look; a long run that waits thousands of times looks more
   // often.
-  std::chrono::milliseconds poll_interval() const { return poll_; }
-  void set_poll_interval(std::chrono::milliseconds poll) { poll_ = poll; }
+  Milliseconds poll_interval() const { return poll_; }
+  void set_poll_interval(Milliseconds poll) { poll_ = poll; }
 
   // Waits for the process to end; false when it did not end in time.
-  bool wait_for_exit(DWORD* exit_code,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(15));
+  bool wait_for_exit(DWORD* exit_code, Milliseconds timeout = seconds(15));
 
  private:
   bool wait(const std::function<bool()>& ready) const;
@@ -111,7 +123,7 @@ class DrivenProgram {
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
   std::vector<HWND> children_;
-  std::chrono::milliseconds poll_ = kPollInterval;
+  Milliseconds poll_ = kPollInterval;
 };
 
 // Waits for a message box of the program, checks its caption (the program's) and text, presses

@@ -1,46 +1,129 @@
 #pragma once
-// Recording stand-ins for the registry, file system and shell, for tests that check the order
-// of the engine's calls. Wine's real registry proves their effect in the Windows tests.
+// Recording stand-ins for the registry, text codec, file system and shell, for tests that check the
+// order of the engine's calls. Wine's real registry proves their effect in the Windows tests.
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "assoc/platform.h"
-#include "assoc/registry_items.h"
 #include "base/cached_icon_path.h"
+#include "base/gbk.h"
+#include "base/text_codec.h"
+#include "registry/registry_press.h"
 
 namespace hemu::testkit {
 
-class RecordingRegistry : public RegistryItems {
+// Answers the removal's reads from a table of key texts ("key" or "key|value") and records them.
+class RecordingReader : public RegistryReader {
  public:
-  std::vector<std::string> calls;             // "write_text <path> = <text>" and so on
-  std::map<std::string, std::string> texts;   // what read_text answers, by path
-  std::set<std::string> refused_writes;       // paths whose writes fail
-  std::map<std::string, Deletion> deletions;  // what delete_item answers, by path; else deleted
+  std::vector<std::u16string> reads;               // "key|value" in the order asked
+  std::map<std::u16string, std::u16string> texts;  // what read_text answers; else nothing
+  int forgotten = 0;
 
-  bool write_text(int root, const std::string& path, const std::string& text) override {
-    calls.push_back(tag(root) + "write_text " + path + " = " + text);
-    return refused_writes.count(path) == 0;
+  std::u16string read_text(RegistryRoot root, const KeyPath& key,
+                           std::u16string_view name) override {
+    const std::u16string where =
+        (root == RegistryRoot::classes ? u"" : u"HKCU:") + key.text() + u"|" + std::u16string(name);
+    reads.push_back(where);
+    const auto found = texts.find(where);
+    return found == texts.end() ? std::u16string() : found->second;
   }
-  bool write_integer(int root, const std::string& path, std::uint32_t value) override {
-    calls.push_back(tag(root) + "write_integer " + path + " = " + std::to_string(value));
-    return refused_writes.count(path) == 0;
+  // Keys that are there, with their subkeys; any other key is not there.
+  std::map<std::u16string, std::vector<std::u16string>> subkeys;
+  std::optional<std::vector<std::u16string>> subkey_names(RegistryRoot,
+                                                          const KeyPath& key) override {
+    const auto found = subkeys.find(key.text());
+    if (found == subkeys.end())
+      return std::nullopt;
+    return found->second;
   }
-  std::string read_text(int root, const std::string& path) override {
-    calls.push_back(tag(root) + "read_text " + path);
-    auto it = texts.find(path);
-    return it == texts.end() ? std::string() : it->second;
-  }
-  Deletion delete_item(int root, const std::string& path) override {
-    calls.push_back(tag(root) + "delete_item " + path);
-    const auto answer = deletions.find(path);
-    return answer == deletions.end() ? Deletion::deleted : answer->second;
-  }
+  void forget_reads() override { ++forgotten; }
+};
 
- private:
-  static std::string tag(int root) { return root == kClassesRoot ? "" : "root?"; }
+// Takes the change lists it is given and answers with the outcome the test sets: every change
+// done unless the test names changes that fail, or a stop before anything.
+class RecordingPress : public RegistryPress {
+ public:
+  std::vector<ChangeList> lists;
+  PressOutcome::Stop stop = PressOutcome::Stop::none;
+  Unrecordable unrecordable;
+  std::set<std::size_t> failing;  // indices within a list
+  // When given, "apply" is added to it at every list, to place it among other steps.
+  std::vector<std::string>* events = nullptr;
+
+  PressOutcome apply(const ChangeList& changes) override {
+    lists.push_back(changes);
+    if (events)
+      events->push_back("apply");
+    PressOutcome outcome;
+    outcome.stop = stop;
+    outcome.unrecordable = unrecordable;
+    if (stop == PressOutcome::Stop::none) {
+      outcome.restore_file = u"C:\\WINDOWS\\QVFileRel\\RegBackup\\20261213-120000-01.reg";
+      for (std::size_t i = 0; i < changes.size(); ++i)
+        outcome.results.push_back(failing.count(i) ? ChangeResult::failed : ChangeResult::done);
+    }
+    return outcome;
+  }
+};
+
+// The ANSI code page with the GBK character rule, standing in for the system's conversion: a
+// byte below 0x81 is one unit of the same number, a two-byte character one unit of its own
+// (0x100 and up), so that a trail byte 0x5C or 0x7C never becomes a backslash or a bar.
+class GbkStandInCodec : public TextCodec {
+ public:
+  std::u16string widen(std::string_view ansi) const override {
+    std::u16string wide;
+    for (GbkCursor at(ansi); !at.done(); at.next()) {
+      const std::string_view c = at.character();
+      const auto first = static_cast<unsigned char>(c[0]);
+      wide += c.size() == 1 ? static_cast<char16_t>(first)
+                            : static_cast<char16_t>(0x100 + ((first - 0x81) << 8) +
+                                                    static_cast<unsigned char>(c[1]));
+    }
+    return wide;
+  }
+  std::string narrow_for_display(std::u16string_view wide) const override {
+    std::string ansi;
+    for (char16_t unit : wide) {
+      if (unit == 0 || unit >= 0x7F00) {
+        ansi += '?';
+      } else if (unit < 0x100) {
+        ansi += static_cast<char>(unit);
+      } else {
+        ansi += static_cast<char>(((unit - 0x100) >> 8) + 0x81);
+        ansi += static_cast<char>((unit - 0x100) & 0xFF);
+      }
+    }
+    return ansi;
+  }
+};
+
+// Every typed path names a file of the same name unless the test says otherwise.
+class RecordingPaths : public PathLookup {
+ public:
+  std::map<std::string, std::string> located;  // typed -> full path; else the typed text itself
+  std::set<std::string> missing;
+  std::vector<std::string> lookups;
+
+  std::optional<std::string> locate(const std::string& typed) override {
+    lookups.push_back(typed);
+    if (typed.empty() || missing.count(typed))
+      return std::nullopt;
+    const auto found = located.find(typed);
+    return found == located.end() ? typed : found->second;
+  }
+  bool same_file(const std::string& a, const std::string& b) override {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  }
 };
 
 class RecordingFiles : public FileSystem {
@@ -73,22 +156,6 @@ class RecordingShell : public ShellNotifier {
 
 // Records the sources it is asked to capture from and, like the real capture, makes the cached
 // icon path name a new cache file; the test says which, and whether anything is there.
-// Saves nothing; records the plans it was given, and fails when told to.
-class RecordingRestore : public RestorePoint {
- public:
-  bool succeeds = true;
-  std::vector<RestorePlan> plans;
-  // When given, "restore" is added to it at every save, to place the save among other steps.
-  std::vector<std::string>* events = nullptr;
-
-  bool save(const RestorePlan& plan) override {
-    plans.push_back(plan);
-    if (events)
-      events->push_back("restore");
-    return succeeds;
-  }
-};
-
 class RecordingCaptureStep : public IconCaptureStep {
  public:
   RecordingCaptureStep(CachedIconPath& cached_icon_path, std::vector<std::string>& events)
@@ -100,7 +167,7 @@ class RecordingCaptureStep : public IconCaptureStep {
   void capture(const std::string& source) override {
     sources.push_back(source);
     events_.push_back("capture " + source);
-    cached_icon_path_.replace(next_cache_path);
+    cached_icon_path_.replace(next_cache_path, source);
   }
 
  private:

@@ -28,19 +28,19 @@ struct MessageBoxShown {
 
 class RecordingToolkit : public Toolkit {
  public:
-  std::map<Control, std::string> fields;
-  std::vector<Control> reads;  // fields in the order they were read
+  std::map<Field, std::string> fields;
+  std::vector<Field> reads;  // fields in the order they were read
   std::vector<std::string> statuses;
   std::vector<MessageBoxShown> boxes;
   // Every status text and box in one sequence: "status:<text>" / "box:<text>"; other recording
   // stand-ins may add their own steps to it.
   std::vector<std::string> events;
 
-  std::string read_field(Control field) override {
+  std::string read_field(Field field) override {
     reads.push_back(field);
     return fields[field];
   }
-  void set_field(Control field, const std::string& text) override { fields[field] = text; }
+  void set_field(Field field, const std::string& text) override { fields[field] = text; }
   void set_caption(const std::string& text) override { caption = text; }
   void set_status(const std::string& text) override {
     statuses.push_back(text);
@@ -56,11 +56,23 @@ class RecordingToolkit : public Toolkit {
     boxes.push_back({text, style, title});
     events.push_back("box:" + text);
   }
+  // Answers with the next of `answers`, "No" when the test gave none: a question the test did
+  // not expect changes nothing.
+  Answer ask(const std::string& text, unsigned style, const std::string& title) override {
+    boxes.push_back({text, style, title});
+    events.push_back("ask:" + text);
+    if (answers.empty())
+      return Answer::no;
+    const Answer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
   [[noreturn]] void fatal_error(const std::string& message, int code) override {
     events.push_back("fatal:" + message);
     throw FatalErrorRaised(message, code);
   }
 
+  std::vector<Answer> answers;
   std::string caption;
   std::string dialog_title;
   std::string dialog_filter;

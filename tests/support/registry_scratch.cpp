@@ -72,20 +72,12 @@ void create_key(const std::string& key_path) {
 
 void delete_tree(HKEY root, const std::string& key_path) {
   {
+    // Everything below goes through the wide function: a subkey named outside the code page
+    // cannot be named again through its ANSI spelling.
     UniqueKey key;
-    if (RegOpenKeyExA(root, key_path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, key_path.c_str(), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
       return;
-    char name[1024];
-    for (;;) {
-      DWORD size = sizeof name;
-      if (RegEnumKeyExA(key.get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr) !=
-          ERROR_SUCCESS)
-        break;
-      const std::string child = key_path + "\\" + std::string(name, size);
-      delete_tree(root, child);
-      if (key_exists(root, child))
-        break;  // could not be deleted: stop rather than loop
-    }
+    RegDeleteTreeW(key.get(), nullptr);
   }
   RegDeleteKeyA(root, key_path.c_str());
 }

@@ -1,45 +1,146 @@
 #include "registry_snapshot.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
 #include "base/win32_handles.h"
 
 namespace hemu::testkit {
 
 namespace {
 
+// The registry's own limits: a value name holds at most 16,383 units, a key name 255. Data is
+// read up to this bound; a larger value keeps its type and no bytes.
+constexpr DWORD kLongestValueName = 16383;
+constexpr DWORD kMostValueBytes = 64u << 20;
+// A key that keeps changing while it is read is read a few times at most.
+constexpr int kReadAttempts = 4;
+
+// Escapes no name of the code page begins with: 0x81 opens a two-byte character, and 0x7F is
+// never its second byte.
+const std::string kEscapeMark = "\x81\x7f";
+
+std::string ansi_bytes(std::wstring_view name) {
+  if (name.empty() || name.size() > INT_MAX / 2)
+    return std::string();
+  const int length = static_cast<int>(name.size());
+  const int bytes =
+      WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0)
+    return std::string();
+  std::string ansi(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name.data(), length, ansi.data(), bytes, nullptr, nullptr);
+  return ansi;
+}
+
+std::wstring read_back(const std::string& ansi) {
+  if (ansi.empty())
+    return std::wstring();
+  const int length = static_cast<int>(ansi.size());
+  const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+  if (units <= 0)
+    return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, wide.data(), units);
+  return wide;
+}
+
+struct KeyCounts {
+  DWORD subkeys = 0, longest_subkey = 0, values = 0, longest_value_name = 0, most_data = 0;
+};
+
+bool query_counts(HKEY key, KeyCounts& counts) {
+  return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &counts.subkeys, &counts.longest_subkey,
+                          nullptr, &counts.values, &counts.longest_value_name, &counts.most_data,
+                          nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+// The value at `index`: its name and what it holds, read again with room for what it has grown
+// to when it changed since the key was counted. False when there is none or it cannot be read.
+bool read_value(HKEY key, DWORD index, KeyCounts& counts, std::wstring& name,
+                RegistryValue& value) {
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    const DWORD name_room = std::min(counts.longest_value_name, kLongestValueName) + 1;
+    // Too large to copy: the name and type alone.
+    const bool whole = counts.most_data <= kMostValueBytes;
+    std::vector<wchar_t> name_buffer(name_room);
+    std::vector<BYTE> data(whole ? counts.most_data : 0);
+    DWORD name_size = name_room, data_size = static_cast<DWORD>(data.size()), type = 0;
+    const LONG status = RegEnumValueW(key, index, name_buffer.data(), &name_size, nullptr, &type,
+                                      whole ? data.data() : nullptr, &data_size);
+    if (status == ERROR_SUCCESS) {
+      name.assign(name_buffer.data(), name_size);
+      data.resize(std::min<std::size_t>(data_size, data.size()));
+      value = {type, std::move(data)};
+      return true;
+    }
+    if (status != ERROR_MORE_DATA || !query_counts(key, counts))
+      return false;
+  }
+  return false;
+}
+
+std::vector<std::wstring> subkey_names(HKEY key, KeyCounts& counts) {
+  std::vector<std::wstring> names;
+  std::vector<wchar_t> name(counts.longest_subkey + 1);
+  for (DWORD i = 0; i < counts.subkeys;) {
+    DWORD size = static_cast<DWORD>(name.size());
+    const LONG status =
+        RegEnumKeyExW(key, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_MORE_DATA && name.size() <= kLongestValueName) {
+      name.resize(kLongestValueName + 1);  // grown since it was counted
+      continue;
+    }
+    if (status == ERROR_NO_MORE_ITEMS)
+      break;
+    if (status == ERROR_SUCCESS)
+      names.emplace_back(name.data(), size);
+    ++i;
+  }
+  return names;
+}
+
 void copy_key(HKEY key, const std::string& path, RegistrySnapshot& snapshot) {
   auto& values = snapshot[path];
-  DWORD subkey_count = 0, max_subkey = 0, value_count = 0, max_value_name = 0, max_data = 0;
-  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkey_count, &max_subkey, nullptr,
-                       &value_count, &max_value_name, &max_data, nullptr, nullptr) != ERROR_SUCCESS)
+  KeyCounts counts;
+  if (!query_counts(key, counts))
     return;
 
-  // Two bytes per character leave room for every name in the ANSI code page.
-  std::vector<char> name(2 * (max_value_name + max_subkey) + 4);
-  std::vector<BYTE> data(max_data + 1);
-  for (DWORD i = 0; i < value_count; ++i) {
-    DWORD name_size = static_cast<DWORD>(name.size());
-    DWORD data_size = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    if (RegEnumValueA(key, i, name.data(), &name_size, nullptr, &type, data.data(), &data_size) !=
-        ERROR_SUCCESS)
-      continue;
-    values[std::string(name.data(), name_size)] = {type, {data.begin(), data.begin() + data_size}};
+  std::wstring name;
+  RegistryValue value;
+  for (DWORD i = 0; i < counts.values; ++i) {
+    if (read_value(key, i, counts, name, value))
+      values[snapshot_name(name)] = std::move(value);
   }
-  for (DWORD i = 0; i < subkey_count; ++i) {
-    DWORD name_size = static_cast<DWORD>(name.size());
-    if (RegEnumKeyExA(key, i, name.data(), &name_size, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
-      continue;
-    const std::string subkey_name(name.data(), name_size);
+  for (const std::wstring& subkey_name : subkey_names(key, counts)) {
+    const std::string subkey_path = path + "\\" + snapshot_name(subkey_name);
     UniqueKey subkey;
-    if (RegOpenKeyExA(key, subkey_name.c_str(), 0, KEY_READ, subkey.put()) == ERROR_SUCCESS)
-      copy_key(subkey.get(), path + "\\" + subkey_name, snapshot);
+    if (RegOpenKeyExW(key, subkey_name.c_str(), 0, KEY_READ, subkey.put()) == ERROR_SUCCESS)
+      copy_key(subkey.get(), subkey_path, snapshot);
     else
-      snapshot[path + "\\" + subkey_name];  // present, though not readable
+      snapshot[subkey_path];  // present, though not readable
   }
 }
 
 }  // namespace
+
+std::string snapshot_name(std::wstring_view name) {
+  const std::string ansi = ansi_bytes(name);
+  if (read_back(ansi) == name)
+    return ansi;
+  std::string spelled = kEscapeMark;
+  for (wchar_t unit : name) {
+    if (unit >= 0x20 && unit < 0x7f && unit != L'<' && unit != L'\\' && unit != L'|') {
+      spelled += static_cast<char>(unit);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "<%04X>", static_cast<unsigned>(unit));
+      spelled += escape;
+    }
+  }
+  return spelled;
+}
 
 RegistrySnapshot take_snapshot(HKEY root, const std::string& root_name) {
   RegistrySnapshot snapshot;
@@ -52,7 +153,7 @@ RegistrySnapshot take_classes_snapshot() {
   for (const auto& [root, name] :
        {std::pair{HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{HKEY_CURRENT_USER, "HKCU"}}) {
     UniqueKey classes;
-    if (RegOpenKeyExA(root, "Software\\Classes", 0, KEY_READ, classes.put()) == ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, L"Software\\Classes", 0, KEY_READ, classes.put()) == ERROR_SUCCESS)
       snapshot.merge(take_snapshot(classes.get(), std::string(name) + "\\Software\\Classes"));
   }
   return snapshot;

@@ -14,6 +14,8 @@ namespace hemu::testkit {
 
 using Pixels = std::vector<DWORD>;
 
+using UniqueBitmap = UniqueHandle<HBITMAP, NullIsInvalid<HBITMAP, DeleteObject>>;
+
 // A colour as a 32-bit bitmap holds it.
 DWORD pixel_of(COLORREF colour);
 

@@ -1,24 +1,33 @@
 #pragma once
 // Polling for a state with a generous time limit: the tests' one way of waiting for another
 // process or thread, never a fixed sleep.
+//
+// Times are whole milliseconds on the system's tick count rather than <chrono> durations: in
+// C++20 GCC's <chrono> spells the microsecond unit with a character that the GBK execution
+// character set has not got, so no unit of this build can include it.
 
-#include <chrono>
+#include <windows.h>
+
 #include <functional>
-#include <thread>
 
 namespace hemu::testkit {
 
-constexpr std::chrono::milliseconds kPollInterval{20};
+using Milliseconds = DWORD;
+
+constexpr Milliseconds seconds(DWORD count) {
+  return count * 1000;
+}
+
+constexpr Milliseconds kPollInterval = 20;
 
 // Asks ready() every `poll` until it holds or the time is up; true when it held.
-inline bool wait_until(const std::function<bool()>& ready,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(15),
-                       std::chrono::milliseconds poll = kPollInterval) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+inline bool wait_until(const std::function<bool()>& ready, Milliseconds timeout = seconds(15),
+                       Milliseconds poll = kPollInterval) {
+  const ULONGLONG deadline = GetTickCount64() + timeout;
   while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline)
+    if (GetTickCount64() > deadline)
       return false;
-    std::this_thread::sleep_for(poll);
+    Sleep(poll);
   }
   return true;
 }
